@@ -1,0 +1,27 @@
+# Compile rules shared by every target of the project.
+add_library(kestrane_options INTERFACE)
+target_compile_features(kestrane_options INTERFACE cxx_std_20)
+target_compile_options(kestrane_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(kestrane_options INTERFACE
+  QT_NO_CAST_TO_ASCII QT_USE_QSTRINGBUILDER)
+
+option(KESTRANE_WERROR "Treat warnings as errors" OFF)
+if(KESTRANE_WERROR)
+  target_compile_options(kestrane_options INTERFACE -Werror)
+endif()
+
+option(KESTRANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KESTRANE_SANITIZE)
+  target_compile_options(kestrane_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kestrane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Maker's addresses: placeholders on a reserved domain; a release sets real ones.
+set(KESTRANE_UPDATE_SERVER "https://www.kestrane.example" CACHE STRING
+    "Update server: the version file is read at <server>/auto-update/kestrane/version.txt")
+set(KESTRANE_WEBSITE "https://www.kestrane.example" CACHE STRING
+    "Maker's web site (the about box's link); the download page is <site>/kestrane/")
+set(KESTRANE_DONATE_URL "https://donate.kestrane.example/kestrane" CACHE STRING "Donation page")
+set(KESTRANE_CONTACT_EMAIL "contact@kestrane.example" CACHE STRING "Maker's e-mail address")

@@ -1,0 +1,154 @@
+#pragma once
+
+// The main window: a tab panel (Actions, Infos Livebox, Infos Wi-Fi, Infos LAN,
+// Appareils) above a bottom bar. One instance, reached through instance().
+
+#include "ModuleLivebox.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SwitchControl;
+
+class Window1 final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Window1)
+
+public:
+    using Json = ModuleLivebox::Json;
+
+    // Creates the window on first use: its controls, then its opening sequence.
+    static Window1* instance();
+    // Destroys the instance if any (tests start each case with a fresh window).
+    static void destroyInstance();
+
+    void RefreshAllSwitches();
+    void RenommerAppareil();
+
+    // ---- Controls (object names are the same) ----
+    QTabWidget* TabPanel1 = nullptr;
+
+    QGroupBox* grpWifi = nullptr;
+    QGroupBox* grpSauvegarde = nullptr;
+    QGroupBox* grpAffichage = nullptr;
+    QGroupBox* grpSysteme = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    SwitchControl* swWifi = nullptr;
+    SwitchControl* swGuestWifi = nullptr;
+    SwitchControl* swWifiScheduler = nullptr;
+    SwitchControl* swAutoBackup = nullptr;
+    SwitchControl* swShowWifiPassword = nullptr;
+    QLabel* lblplanificateurwifi = nullptr;
+    QLabel* lblDerniereSauvegarde = nullptr;
+    QPushButton* btnForceBackup = nullptr;
+    QPushButton* btnForceRestore = nullptr;
+    QSlider* sldLedOrange = nullptr;
+    QLabel* lblValueLedOrange = nullptr;
+    QSlider* sldLedWhite = nullptr;
+    QLabel* lblValueLedWhite = nullptr;
+    QComboBox* popRingtone = nullptr;
+    QPushButton* btnRing = nullptr;
+    QPushButton* btnReboot = nullptr;
+    QLabel* lblDernierRedemarrage = nullptr;
+    QPushButton* btnReset = nullptr;
+
+    QTreeWidget* lstLiveboxInfo = nullptr;
+    QTreeWidget* lstWifiInfo = nullptr;
+    QTreeWidget* lstLANInfo = nullptr;
+    QTreeWidget* lstAppareils = nullptr;
+    QLabel* lblAideAppareils = nullptr;
+
+    QPushButton* btnExporter = nullptr;
+    QCheckBox* chkMasquerPasswords = nullptr;
+    QPushButton* btnRafraichir = nullptr;
+    QPushButton* Button1 = nullptr;
+
+private:
+    Window1();
+    ~Window1() override;
+
+    friend struct Window1Testing; // tests reach the private formatters and fills
+
+    // ---- Window (opening, tabs, bottom bar) ----
+    void Event_Opening();
+    void TabPanel1_PanelChanged(int index);
+    void btnRafraichir_Pressed();
+    void chkMasquerPasswords_ValueChanged();
+    void Button1_Pressed();
+    static QString FormatDateISO(const QString& timestamp);
+
+    // ---- Actions tab ----
+    bool mUpdatingUI = false;
+    void swWifi_Action();
+    void swGuestWifi_Action();
+    void swWifiScheduler_Action();
+    void swAutoBackup_Action();
+    void swShowWifiPassword_Action();
+    void sldLedOrange_ValueChanged();
+    void sldLedWhite_ValueChanged();
+    void btnRing_Pressed();
+
+    // ---- Maintenance ----
+    void btnForceBackup_Pressed();
+    void btnForceRestore_Pressed();
+    void btnReboot_Pressed();
+    void btnReset_Pressed();
+
+    // ---- Infos Livebox ----
+    void FillLiveboxInfo();
+    void AjouterInfoLivebox(const Json* object, const QString& key, const QString& label);
+    void AjouterInfoUSB(const Json* entry);
+    static QString FormatUpTime(qint64 seconds);
+    static QString FormatMemoire(qint64 kilobytes);
+    static QString TraduireFirewallLevel(const QString& level);
+
+    // ---- Infos Wi-Fi ----
+    void FillWifiInfo();
+    void AjouterRadio(const Json& radio, const Json* accessPoint);
+    void AjouterGuestVAP(const QString& name, const Json& accessPoint);
+    static const Json* TrouverVAPPourRadio(const Json* accessPoints, const QString& radioName);
+    static QString TraduireStandard(const QString& code);
+    static QString MasquerMotDePasse(const QString& password);
+
+    // ---- Infos LAN ----
+    void FillLANInfo();
+    void AjouterPortEthernet(const QString& key, const Json& port);
+    static QString FormatLeaseTime(qint64 seconds);
+
+    // ---- Devices ----
+    void FillDevices();
+    static bool DeviceHasTag(const Json& device, const QString& word);
+    static QString DeviceEtat(const Json& device);
+    static QString DeviceConnexion(const Json& device);
+    static QString DeviceIP(const Json& device);
+    static QString DeviceDerniereConnexion(const Json& device);
+    static bool EstCeMac(const Json& device);
+    void lstAppareils_ConstructContextualMenu(const QPoint& position);
+    void lstAppareils_ContextualMenuItemSelected(const QString& tag);
+    void OublierAppareil();
+    void BloquerAppareil();
+
+    // ---- Export ----
+    void btnExporter_Pressed();
+    QString GenererExport();
+    void AjouterContenuListBox(const QTreeWidget* list, QStringList& lines);
+    void AjouterAppareils(QStringList& lines);
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+// Modal message dialogs, the save-file dialog, opening an address and quitting,
+// behind one seam: tests answer them without a person and record what was shown.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+namespace Desktop {
+
+enum class Icon { Note, Caution, Stop, Question };
+enum class Button { Action, Cancel, Alternate };
+
+// A message dialog: message -> text, explanation -> informative text. The action
+// button is always shown and is the default unless cancelIsDefault is set.
+struct MessageDialog {
+    Icon icon = Icon::Note;
+    QString title;
+    QString message;
+    QString explanation;
+    QString actionCaption = QStringLiteral("OK");
+    QString cancelCaption;     // empty: no cancel button
+    QString alternateCaption;  // empty: no alternate button
+    bool cancelIsDefault = false;
+};
+
+// Shows the dialog modally, without a parent, and returns the button pressed
+// (Escape and closing count as Cancel).
+Button showMessageDialog(const MessageDialog& dialog);
+
+// The simple message box: one text, one button that dismisses it.
+void showMessageBox(const QString& text);
+
+// Save-file dialog; returns the chosen path, or empty text when cancelled.
+QString getSaveFileName(const QString& title, const QString& prompt, const QString& suggestedName);
+
+// Opens an address in the default browser or mail program.
+void openUrl(const QUrl& url);
+
+// Ends the application's event loop with the exit code.
+void quit(int exitCode);
+
+namespace Testing {
+
+// What a dialog call recorded while the test mode was on.
+struct Record {
+    enum class Kind { MessageDialog, MessageBox, SaveFile, OpenUrl, Quit } kind;
+    MessageDialog dialog;   // MessageDialog
+    QString text;           // MessageBox text; SaveFile: "title\nprompt\nsuggested"; OpenUrl: the address
+    int exitCode = 0;       // Quit
+};
+
+// Test mode: nothing is shown, nothing is opened, quitting only records.
+// Answers are taken from the queues in order; an empty queue answers Cancel
+// (message dialogs) or an empty path (save dialog).
+void enable();
+void disable();
+void reset(); // clears the queues and the records
+void queueButton(Button button);
+void queueSaveFileName(const QString& path);
+// Runs just before a message dialog or box would be shown (for checks made "during" a dialog).
+void setOnShow(std::function<void(const Record&)> hook);
+const std::vector<Record>& records();
+
+} // namespace Testing
+
+} // namespace Desktop

@@ -1,0 +1,45 @@
+#pragma once
+
+// One synchronous HTTP exchange through libcurl. Never throws: failures come
+// back as an error code in the router client's numbering (see below).
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Http {
+
+// Transport failures, numbered as the desktop platforms number URL-loading errors.
+inline constexpr long kTimedOut = -1001;
+inline constexpr long kCannotFindHost = -1003;
+inline constexpr long kCannotConnectToHost = -1004;
+inline constexpr long kConnectionLost = -1005;
+inline constexpr long kNotConnectedToInternet = -1009;
+// Every other libcurl failure is reported as -(20000 + CURLcode), so that the
+// code still tells which libcurl error it was.
+inline constexpr long kOtherCurlErrorBase = 20000;
+
+struct Request {
+    std::string method = "GET";            // "GET" or "POST"
+    std::string url;
+    std::vector<std::string> headers;      // "Name: value", sent in this order
+    std::string body;                      // POST only
+    long timeoutMs = 10000;                // whole exchange, connection included
+    std::vector<std::string> connectTo;    // CURLOPT_CONNECT_TO entries (tests)
+};
+
+struct Result {
+    long error = 0;                        // 0: a reply came; else a code above
+    std::string errorMessage;              // libcurl's text of the failure
+    long status = 0;                       // HTTP status (0 when no reply)
+    std::vector<std::pair<std::string, std::string>> headers; // response headers, in order
+    std::string body;
+
+    bool ok() const { return error == 0; }
+    // Values of every response header with this name (compared ignoring case).
+    std::vector<std::string> headerValues(const std::string& name) const;
+};
+
+Result perform(const Request& request);
+
+} // namespace Http

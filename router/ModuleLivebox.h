@@ -1,0 +1,117 @@
+#pragma once
+
+// The router client: one session with the Livebox's local web service and one
+// function per query or command. Module-level state, never instantiated.
+// Every function catches its own failures: nothing throws past this header.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ModuleLivebox {
+
+using Json = nlohmann::ordered_json;
+// A parsed reply, or nothing when the exchange failed.
+using Reply = std::optional<Json>;
+
+// The router's default LAN address, in router base address form.
+inline constexpr const char* kDefaultURL = "http://livebox.home/";
+
+// ---- Session and web-service calls -----------------------------------------
+bool Connect();
+void Disconnect();
+Reply CallAPI(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt);
+void CallAPIVoid(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt);
+bool ReplyIsSuccess(const Reply& reply);
+bool APIExists(const std::string& service, const std::string& method);
+std::string LastError();
+bool LastErrorIsAuth();
+void SetPasswordInMemory(const std::string& password);
+
+// Used inside the module; public so that they can be tested on their own.
+bool TryConnect();
+std::string ExtractSessid(const std::string& setCookie);
+// Text of a failed exchange: 0 means "not a transport failure" (unreadable
+// reply); negative codes are the transport codes listed in the .cpp.
+std::string NetworkErrorMessage(long code);
+
+// ---- Queries and commands ---------------------------------------------------
+void SetWifi(bool on);
+void SetGuestWifi(bool on);
+void SetScheduler(bool on);
+void SetAutoBackup(bool on);
+void SetShowWifiPassword(bool on);
+void SetLEDBrightness(const std::string& led, std::int64_t brightness);
+void Ring(const std::string& ringTone);
+void Reboot();
+void Reset();
+void ForceBackup();
+void ForceRestore();
+
+bool GetWifiState();
+bool GetGuestWifiState();
+std::string GetLiveboxModel();
+bool GetAutoBackupState();
+std::string GetLastBackupDate();
+bool GetSchedulerState();
+bool GetShowWifiPasswordState();
+std::string GetFirewallLevel();
+std::int64_t GetLEDBrightness(const std::string& led);
+bool GetLastReboot(std::string& bootDate, std::string& reason);
+std::string RebootReasonLabel(const std::string& shutdownReason, const std::string& bootReason);
+
+Reply GetDeviceInfo();
+Reply GetWANStatus();
+Reply GetMemoryStatus();
+Reply GetRebootInfo();
+Reply GetUPnPInfo();
+Reply GetUSBInfo();
+Reply GetWifiRadios();
+Reply GetGuestVAPs();
+Reply GetDHCPConfig();
+Reply GetEthernetPorts();
+
+// ---- Devices ----------------------------------------------------------------
+Reply GetDevices();
+bool SetDeviceName(const std::string& key, const std::string& name);
+bool DeleteDevice(const std::string& key);
+bool HasDeviceSchedule(const std::string& key);
+bool OverrideDeviceSchedule(const std::string& key, const std::string& mode);
+bool BlockDevice(const std::string& key);
+bool UnblockDevice(const std::string& key);
+
+// ---- Router address -----------------------------------------------------------
+std::string CleanURL(const std::string& address);
+void LoadURLFromPrefs();
+void SaveURLToPrefs(const std::string& address);
+void SetURLInMemory(const std::string& address);
+std::string CurrentURL();
+
+// ---- Stored password ------------------------------------------------------------
+bool LoadPasswordFromPrefs();
+void SavePasswordToPrefs(const std::string& password);
+void ClearStoredPassword();
+
+// ---- Default gateway ----------------------------------------------------------------
+std::string GetDefaultGateway();
+bool IsPrivateIPv4(const std::string& address);
+
+// ---- Seams for tests, demos and benchmarks ---------------------------------------------
+namespace Testing {
+// Puts every piece of session state back to its start value (address, user,
+// password, context, cookie, last error, refused flag). Seams are kept.
+void Reset();
+// Replaces the routing-table lookup: returns the default routes' gateways in order.
+void SetGatewayCandidates(std::function<std::vector<std::string>()> lookup);
+// libcurl CURLOPT_CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"),
+// so that a test reaches the test router under another address without leaving loopback.
+void SetConnectTo(std::vector<std::string> entries);
+// Time-out of a router exchange, in milliseconds (10 000 unless changed).
+void SetTimeoutMs(long ms);
+} // namespace Testing
+
+} // namespace ModuleLivebox

@@ -1,0 +1,63 @@
+#include "TestEnvironment.h"
+
+#include "Desktop.h"
+#include "EncryptionModule.h"
+#include "ModuleLivebox.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> gSettingsDir;
+
+class ResetEachTest final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TestEnvironment::resetAll(); }
+};
+
+} // namespace
+
+namespace TestEnvironment {
+
+void resetAll()
+{
+    gSettingsDir = std::make_unique<QTemporaryDir>();
+    Settings::Testing::SetDirectory(gSettingsDir->path());
+    ModuleLivebox::Testing::Reset();
+    ModuleLivebox::Testing::SetGatewayCandidates([] { return std::vector<std::string>{}; });
+    ModuleLivebox::Testing::SetConnectTo({});
+    ModuleLivebox::Testing::SetTimeoutMs(10000);
+    EncryptionModule::Testing::SetMachineIdSource([](std::string& id, std::string&) {
+        id = kMachineId;
+        return true;
+    });
+    Desktop::Testing::enable();
+    Desktop::Testing::reset();
+}
+
+QString settingsDirectory()
+{
+    return gSettingsDir ? gSettingsDir->path() : QString();
+}
+
+} // namespace TestEnvironment
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    // Seams first, so that nothing in a test binary can reach a real gateway.
+    TestEnvironment::resetAll();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetEachTest);
+    const int result = RUN_ALL_TESTS();
+    gSettingsDir.reset();
+    return result;
+}
