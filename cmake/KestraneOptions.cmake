@@ -25,3 +25,6 @@ set(KESTRANE_WEBSITE "https://www.kestrane.example" CACHE STRING
     "Maker's web site (the about box's link); the download page is <site>/kestrane/")
 set(KESTRANE_DONATE_URL "https://donate.kestrane.example/kestrane" CACHE STRING "Donation page")
 set(KESTRANE_CONTACT_EMAIL "contact@kestrane.example" CACHE STRING "Maker's e-mail address")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/KestraneConfig.h.in ${CMAKE_BINARY_DIR}/generated/KestraneConfig.h @ONLY)
+target_include_directories(kestrane_options INTERFACE ${CMAKE_BINARY_DIR}/generated)
