@@ -184,10 +184,6 @@ Window1::Window1()
     connect(btnReboot, &QPushButton::clicked, this, &Window1::btnReboot_Pressed);
     connect(btnReset, &QPushButton::clicked, this, &Window1::btnReset_Pressed);
 
-    lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lstAppareils, &QWidget::customContextMenuRequested, this,
-            &Window1::lstAppareils_ConstructContextualMenu);
-
     // Each control's own opening settings come before the window's opening sequence.
     swWifi_Opening();
     swGuestWifi_Opening();
