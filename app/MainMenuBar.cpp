@@ -17,7 +17,7 @@ QPointer<MainMenuBar>& theInstance()
     return bar;
 }
 
-QMenu* addMenu(QMenuBar* bar, const char* name, const QString& text)
+QMenu* newMenu(QMenuBar* bar, const char* name, const QString& text)
 {
     auto* menu = new QMenu(text, bar);
     menu->setObjectName(QLatin1String(name));
@@ -25,7 +25,7 @@ QMenu* addMenu(QMenuBar* bar, const char* name, const QString& text)
     return menu;
 }
 
-QAction* addItem(QMenu* menu, const char* name, const QString& text, QAction::MenuRole role)
+QAction* newItem(QMenu* menu, const char* name, const QString& text, QAction::MenuRole role)
 {
     auto* action = new QAction(text, menu);
     action->setObjectName(QLatin1String(name));
@@ -34,10 +34,11 @@ QAction* addItem(QMenu* menu, const char* name, const QString& text, QAction::Me
     return action;
 }
 
-void addSeparator(QMenu* menu, const char* name)
+void newSeparator(QMenu* menu, const char* name)
 {
     QAction* separator = menu->addSeparator();
     separator->setObjectName(QLatin1String(name));
+    separator->setMenuRole(QAction::NoRole);
 }
 
 // The platform's keys for a standard command; Cmd+key on macOS, Ctrl+key
@@ -91,25 +92,25 @@ MainMenuBar::~MainMenuBar() = default;
 
 void MainMenuBar::Untitled0()
 {
-    QMenu* menu = addMenu(this, "FileMenu", QStringLiteral("&File"));
+    QMenu* menu = newMenu(this, "FileMenu", QStringLiteral("&File"));
 
     // The platform's quit; on macOS it moves to the application menu.
-    QAction* quit = addItem(menu, "FileQuit", QStringLiteral("&Quit"), QAction::QuitRole);
+    QAction* quit = newItem(menu, "FileQuit", QStringLiteral("&Quit"), QAction::QuitRole);
     setStandardShortcut(quit, QKeySequence::Quit, Qt::Key_Q);
     connect(quit, &QAction::triggered, this, [] { Desktop::quit(0); });
 
-    addItem(menu, "mnuAbout", QStringLiteral("À propos de Kestrane"), QAction::AboutRole);
-    addSeparator(menu, "UntitledSeparator");
-    addItem(menu, "mnuCheckUpdate", QStringLiteral("Rechercher une mise à jour..."),
+    newItem(menu, "mnuAbout", QStringLiteral("À propos de Kestrane"), QAction::AboutRole);
+    newSeparator(menu, "UntitledSeparator");
+    newItem(menu, "mnuCheckUpdate", QStringLiteral("Rechercher une mise à jour..."),
             QAction::ApplicationSpecificRole);
-    addItem(menu, "mnuDonate", QStringLiteral("Faire un don..."), QAction::ApplicationSpecificRole);
+    newItem(menu, "mnuDonate", QStringLiteral("Faire un don..."), QAction::ApplicationSpecificRole);
 }
 
 void MainMenuBar::Untitled1()
 {
-    QMenu* menu = addMenu(this, "EditMenu", QStringLiteral("&Edit"));
+    QMenu* menu = newMenu(this, "EditMenu", QStringLiteral("&Edit"));
 
-    QAction* undo = addItem(menu, "EditUndo", QStringLiteral("&Undo"), QAction::NoRole);
+    QAction* undo = newItem(menu, "EditUndo", QStringLiteral("&Undo"), QAction::NoRole);
     setStandardShortcut(undo, QKeySequence::Undo, Qt::Key_Z);
     onFocusedField(undo, [](QLineEdit* field) {
         if (!field->isReadOnly()) {
@@ -117,9 +118,9 @@ void MainMenuBar::Untitled1()
         }
     });
 
-    addSeparator(menu, "EditSeparator1");
+    newSeparator(menu, "EditSeparator1");
 
-    QAction* cut = addItem(menu, "EditCut", QStringLiteral("Cu&t"), QAction::NoRole);
+    QAction* cut = newItem(menu, "EditCut", QStringLiteral("Cu&t"), QAction::NoRole);
     setStandardShortcut(cut, QKeySequence::Cut, Qt::Key_X);
     onFocusedField(cut, [](QLineEdit* field) {
         if (!field->isReadOnly()) {
@@ -127,11 +128,11 @@ void MainMenuBar::Untitled1()
         }
     });
 
-    QAction* copy = addItem(menu, "EditCopy", QStringLiteral("&Copy"), QAction::NoRole);
+    QAction* copy = newItem(menu, "EditCopy", QStringLiteral("&Copy"), QAction::NoRole);
     setStandardShortcut(copy, QKeySequence::Copy, Qt::Key_C);
     onFocusedField(copy, [](QLineEdit* field) { field->copy(); });
 
-    QAction* paste = addItem(menu, "EditPaste", QStringLiteral("&Paste"), QAction::NoRole);
+    QAction* paste = newItem(menu, "EditPaste", QStringLiteral("&Paste"), QAction::NoRole);
     setStandardShortcut(paste, QKeySequence::Paste, Qt::Key_V);
     onFocusedField(paste, [](QLineEdit* field) {
         if (!field->isReadOnly()) {
@@ -139,7 +140,7 @@ void MainMenuBar::Untitled1()
         }
     });
 
-    QAction* clear = addItem(menu, "EditClear", QStringLiteral("&Delete"), QAction::NoRole);
+    QAction* clear = newItem(menu, "EditClear", QStringLiteral("&Delete"), QAction::NoRole);
     // Deletes the selection only, as the standard Delete command does.
     onFocusedField(clear, [](QLineEdit* field) {
         if (!field->isReadOnly() && field->hasSelectedText()) {
@@ -147,19 +148,19 @@ void MainMenuBar::Untitled1()
         }
     });
 
-    addSeparator(menu, "EditSeparator2");
+    newSeparator(menu, "EditSeparator2");
 
-    QAction* selectAll = addItem(menu, "EditSelectAll", QStringLiteral("Select &All"), QAction::NoRole);
+    QAction* selectAll = newItem(menu, "EditSelectAll", QStringLiteral("Select &All"), QAction::NoRole);
     setStandardShortcut(selectAll, QKeySequence::SelectAll, Qt::Key_A);
     onFocusedField(selectAll, [](QLineEdit* field) { field->selectAll(); });
 }
 
 void MainMenuBar::Untitled2()
 {
-    addMenu(this, "WindowMenu", QStringLiteral("Window"));
+    newMenu(this, "WindowMenu", QStringLiteral("Window"));
 }
 
 void MainMenuBar::Untitled3()
 {
-    addMenu(this, "HelpMenu", QStringLiteral("&Help"));
+    newMenu(this, "HelpMenu", QStringLiteral("&Help"));
 }

@@ -5,7 +5,15 @@
 
 #include <QString>
 
+class QApplication;
+
 namespace TestEnvironment {
+
+// A test binary whose application object must be the application's own
+// QApplication subclass registers a factory for it from a static initialiser;
+// main then creates the application through it. Returns true.
+using ApplicationFactory = QApplication* (*)(int& argc, char** argv);
+bool setApplicationFactory(ApplicationFactory factory);
 
 // The machine identifier every test sees.
 inline constexpr const char* kMachineId = "0123456789ABCDEF0123456789ABCDEF";

@@ -16,6 +16,12 @@ namespace {
 
 std::unique_ptr<QTemporaryDir> gSettingsDir;
 
+TestEnvironment::ApplicationFactory& applicationFactory()
+{
+    static TestEnvironment::ApplicationFactory factory = nullptr;
+    return factory;
+}
+
 class ResetEachTest final : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { TestEnvironment::resetAll(); }
 };
@@ -40,6 +46,12 @@ void resetAll()
     Desktop::Testing::reset();
 }
 
+bool setApplicationFactory(ApplicationFactory factory)
+{
+    applicationFactory() = factory;
+    return true;
+}
+
 QString settingsDirectory()
 {
     return gSettingsDir ? gSettingsDir->path() : QString();
@@ -52,7 +64,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    const TestEnvironment::ApplicationFactory factory = applicationFactory();
+    const std::unique_ptr<QApplication> app(factory ? factory(argc, argv) : new QApplication(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     // Seams first, so that nothing in a test binary can reach a real gateway.
     TestEnvironment::resetAll();

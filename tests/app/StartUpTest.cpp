@@ -1,0 +1,224 @@
+// The start-up against the test router: the application object and its version
+// data, the connection set-up of the Opening event with the dialogs it leads
+// to, and the main window that opens only once that set-up has ended.
+
+#include "AppTestSupport.h"
+
+#include "App.h"
+#include "EncryptionModule.h"
+#include "MainMenuBar.h"
+#include "ModuleLivebox.h"
+#include "StartUp.h"
+#include "TestEnvironment.h"
+#include "TestRouter.h"
+#include "Window1.h"
+#include "WndAdresse.h"
+#include "WndPassword.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using AppTest::click;
+using AppTest::mainWindow;
+using AppTest::ModalDriver;
+using AppTest::storedURL;
+using AppTest::typeInto;
+using kestrane::test::TestRouter;
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+class StartUpCase : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(router.start()); }
+    void TearDown() override { AppTest::closeMainWindow(); }
+
+    void storeSettings(const std::string& url, const std::string& password)
+    {
+        ModuleLivebox::SaveURLToPrefs(url);
+        ModuleLivebox::SavePasswordToPrefs(password);
+        // What the next launch finds: the stored settings and nothing in memory.
+        ModuleLivebox::Testing::Reset();
+    }
+
+    // Whether a session exists: a service call then goes out without a login.
+    bool loggedIn()
+    {
+        const int logins = router.loginCount();
+        ModuleLivebox::GetWifiState();
+        return router.loginCount() == logins && logins > 0;
+    }
+
+    TestRouter router{"secret"};
+    AppTest::ClosedPort closed;
+};
+
+TEST(AppObject, IsTheApplicationWithItsVersionData)
+{
+    ASSERT_NE(App::instance(), nullptr);
+    EXPECT_EQ(App::instance(), QCoreApplication::instance());
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Kestrane"));
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Kestrane"));
+    EXPECT_EQ(App::MajorVersion, 1);
+    EXPECT_EQ(App::MinorVersion, 1);
+    EXPECT_EQ(App::BugVersion, 0);
+    EXPECT_EQ(App::NonReleaseVersion, 0);
+    EXPECT_EQ(App::StageCode, App::Stage::Final);
+    EXPECT_STREQ(App::ShortVersion, "1.1");
+}
+
+// Nothing stored: the password dialog opens at the default address before any
+// login and before the main window exists; the main window opens after it,
+// with the one menu bar.
+TEST_F(StartUpCase, FirstLaunchAsksForThePasswordThenOpensTheMainWindow)
+{
+    ModuleLivebox::Testing::SetConnectTo({"livebox.home:80:127.0.0.1:" + std::to_string(router.port())});
+    ModalDriver driver;
+    driver.then<WndPassword>([&](WndPassword* shown) {
+        EXPECT_EQ(router.loginCount(), 0);
+        EXPECT_EQ(ModuleLivebox::CurrentURL(), ModuleLivebox::kDefaultURL);
+        EXPECT_EQ(mainWindow(), nullptr);
+        EXPECT_EQ(shown->parentWidget(), nullptr);
+        typeInto(shown, "txtPassword", QStringLiteral("secret"));
+        click(shown, "btnValider");
+    });
+    StartUp::_InitialiseFramework(&StartUp::_LateStartup);
+    EXPECT_EQ(driver.pending(), 0);
+
+    QWidget* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Window1::instance()->menuBar(), MainMenuBar::instance());
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Kestrane v1.1")));
+    ASSERT_FALSE(router.requests().empty());
+    EXPECT_TRUE(router.requests().front().isLogin);
+    EXPECT_EQ(storedURL(), "");
+    EXPECT_TRUE(loggedIn());
+}
+
+TEST_F(StartUpCase, StoredPasswordAcceptedOpensNoDialog)
+{
+    storeSettings(router.baseUrl(), "secret");
+    ModalDriver driver;
+    App::instance()->Event_Opening();
+    EXPECT_TRUE(driver.seen().isEmpty());
+    EXPECT_EQ(router.loginCount(), 1);
+    EXPECT_TRUE(loggedIn());
+}
+
+TEST_F(StartUpCase, StoredPasswordRefusedAsksForTheNewOne)
+{
+    storeSettings(router.baseUrl(), "old");
+    const std::string stored = AppTest::storedPassword();
+    ModalDriver driver;
+    driver.then<WndPassword>([&](WndPassword* shown) {
+        EXPECT_EQ(router.loginCount(), 1);
+        EXPECT_EQ(AppTest::storedPassword(), stored);
+        typeInto(shown, "txtPassword", QStringLiteral("secret"));
+        click(shown, "chkMemoriser");
+        click(shown, "btnValider");
+    });
+    App::instance()->Event_Opening();
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_TRUE(loggedIn());
+    EXPECT_EQ(EncryptionModule::Decrypt(TestEnvironment::kMachineId, AppTest::storedPassword()), "secret");
+}
+
+TEST_F(StartUpCase, PasswordStoredOnAnotherMachineCountsAsNone)
+{
+    const auto machine = [](const char* id) {
+        return [id](std::string& out, std::string&) {
+            out = id;
+            return true;
+        };
+    };
+    EncryptionModule::Testing::SetMachineIdSource(machine("FEDCBA9876543210FEDCBA9876543210"));
+    storeSettings(router.baseUrl(), "secret");
+    EncryptionModule::Testing::SetMachineIdSource(machine(TestEnvironment::kMachineId));
+
+    ModalDriver driver;
+    driver.then<WndPassword>([&](WndPassword* shown) {
+        EXPECT_EQ(router.loginCount(), 0);
+        click(shown, "btnAnnuler");
+    });
+    App::instance()->Event_Opening();
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_EQ(router.loginCount(), 0);
+}
+
+class StartUpUnreachable : public StartUpCase {
+protected:
+    void SetUp() override
+    {
+        StartUpCase::SetUp();
+        storeSettings(closed.url(), "secret");
+    }
+};
+
+TEST_F(StartUpUnreachable, WorkingAddressConfirmedEndsTheLaunchLoggedIn)
+{
+    ModalDriver driver;
+    driver.then<WndAdresse>([&](WndAdresse* shown) {
+        EXPECT_EQ(AppTest::child<QLineEdit>(shown, "txtAdresse")->text(), qs(closed.url()));
+        typeInto(shown, "txtAdresse", qs(router.baseUrl()));
+        click(shown, "btnValider");
+    });
+    App::instance()->Event_Opening();
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_EQ(driver.seen(), QStringList{QStringLiteral("WndAdresse")});
+    EXPECT_EQ(storedURL(), router.baseUrl());
+    EXPECT_TRUE(loggedIn());
+}
+
+TEST_F(StartUpUnreachable, RouterRefusingTheStoredPasswordThereLeadsToThePasswordDialog)
+{
+    router.setPassword("changed");
+    ModalDriver driver;
+    driver
+        .then<WndAdresse>([&](WndAdresse* shown) {
+            typeInto(shown, "txtAdresse", qs(router.baseUrl()));
+            click(shown, "btnValider");
+        })
+        .then<WndPassword>([](WndPassword* shown) {
+            typeInto(shown, "txtPassword", QStringLiteral("changed"));
+            click(shown, "btnValider");
+        });
+    App::instance()->Event_Opening();
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_EQ(storedURL(), router.baseUrl());
+    EXPECT_TRUE(AppTest::messageBoxes().isEmpty());
+    EXPECT_TRUE(loggedIn());
+}
+
+// Cancelled: no session, yet the main window opens, after the dialog has gone,
+// and the event loop runs on.
+TEST_F(StartUpUnreachable, CancelledLaunchStillOpensTheMainWindow)
+{
+    ModalDriver driver;
+    driver.then<WndAdresse>([](WndAdresse* shown) {
+        EXPECT_EQ(mainWindow(), nullptr);
+        click(shown, "btnAnnuler");
+    });
+    StartUp::_InitialiseFramework(&StartUp::_LateStartup);
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_EQ(driver.seen(), QStringList{QStringLiteral("WndAdresse")});
+    EXPECT_EQ(router.loginCount(), 0);
+
+    QWidget* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Window1::instance()->menuBar(), MainMenuBar::instance());
+
+    // Closing the dialog did not end the application before its event loop started.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(42); });
+    EXPECT_EQ(QApplication::exec(), 42);
+}
+
+} // namespace
