@@ -64,11 +64,12 @@
 //                             records whose "Tags" words satisfy it ("and", "or", "!",
 //                             "not", "&&", "||", parentheses; an object of expressions
 //                             gives an object of lists; no expression: every record).
-//                             "physical and !self and !voice" gives the 12 clients,
+//                             "physical and !self and !voice" gives the 14 clients,
 //                             "usb" the two USB entries. Devices.Device.<Key>/setName
 //                             {"name"} renames; Devices/destroyDevice {"key"} removes
 //                             (status false for an unknown key). "Tags" is stored data:
-//                             blocking does not change it.
+//                             blocking does not change it. A string that is not
+//                             valid UTF-8 (a name, say) goes out byte for byte.
 //   "schedules"      object   keyed by type ("ToD"), then by ID (device key): the
 //                             "info" object of Scheduler/addSchedule. getSchedule
 //                             {"type","ID"} → status true, data.scheduleInfo, or status
@@ -101,7 +102,7 @@ public:
     struct Request {
         std::string httpMethod;   // "POST"
         std::string path;         // "/ws"
-        std::vector<std::pair<std::string, std::string>> headers;
+        std::vector<std::pair<std::string, std::string>> headers;   // by name: httplib keeps no arrival order
         std::string body;
         bool isLogin = false;     // sah.Device.Information / createContext
         std::string service;      // empty when the body was not a service call
@@ -122,7 +123,7 @@ public:
         NonJson,       // HTTP 200, "<html>…" body
         Stall,         // no answer before stallSeconds (default 12 s), then closes
         Drop,          // closes the connection without answering (the client reads nothing)
-        Truncated,     // sends the headers and half the announced body, then closes
+        Truncated,     // sends the headers and half of the usual body, then closes
     };
 
     explicit TestRouter(std::string password = "demo-password");

@@ -407,6 +407,12 @@ TEST_F(TestRouterTest, DeviceListsHoldWhatTheirExpressionAsks)
     // Grouping and "||" follow the usual precedence.
     EXPECT_EQ(deviceNames("usb and !port"), std::vector<std::string>{"USBHost"});
     EXPECT_EQ(deviceNames("(voice || hgw) && !dect").size(), 2u);   // LIVEBOX and FXS1
+    // A name that is not UTF-8 goes out as the bytes it is, the rest of the list intact.
+    router.editState([](Json& state) { state["devices"][0]["Name"] = std::string("Time\xF0\x44n\"e") + "\x01"; });
+    const Reply raw = callRaw("Devices", "get", {{"expression", "physical and !self and !voice"}});
+    EXPECT_NE(raw.body.find("\"Name\":\"Time\xF0\x44n\\\"e\\u0001\""), std::string::npos) << raw.body.substr(0, 300);
+    EXPECT_NE(raw.body.find("Console de Léa"), std::string::npos);
+
     // An expression the router cannot read is an error, not an empty list.
     EXPECT_TRUE(call("Devices", "get", {{"expression", "lan and .Active==True"}}).contains("errors"));
     EXPECT_TRUE(call("Devices", "get", {{"expression", "lan and"}}).contains("errors"));
