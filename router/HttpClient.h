@@ -26,6 +26,7 @@ struct Request {
     std::string body;                      // POST only
     long timeoutMs = 10000;                // whole exchange, connection included
     std::vector<std::string> connectTo;    // CURLOPT_CONNECT_TO entries (tests)
+    bool followRedirects = false;          // the router never redirects; a download may
 };
 
 struct Result {
