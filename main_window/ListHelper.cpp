@@ -12,6 +12,8 @@ namespace {
 // Lives as a child of the list: holds its width text and applies it again when
 // the viewport is resized, so percentages and "*" follow the window.
 class ColumnWidthKeeper final : public QObject {
+    Q_OBJECT
+
 public:
     explicit ColumnWidthKeeper(QTreeWidget* list)
         : QObject(list)
@@ -166,3 +168,5 @@ QTreeWidgetItem* AddBlank(QTreeWidget* list)
 }
 
 } // namespace ListHelper
+
+#include "ListHelper.moc"

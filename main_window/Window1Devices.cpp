@@ -23,6 +23,8 @@ const QString kBlockedTag = QStringLiteral("wan-blocked");
 // The devices list's help text promises Ctrl-click on every system; macOS turns
 // it into a context-menu request on its own, the others need this filter.
 class CtrlClickMenu final : public QObject {
+    Q_OBJECT
+
 public:
     CtrlClickMenu(QObject* parent, std::function<void(const QPoint&)> open)
         : QObject(parent)
@@ -66,11 +68,8 @@ QString NormalisedMac(QString mac)
 
 void Window1::FillDevices()
 {
-    // The context menu is wired here, on the first fill (the window's opening).
-    lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lstAppareils, &QWidget::customContextMenuRequested, this, &Window1::lstAppareils_ConstructContextualMenu,
-            Qt::UniqueConnection);
 #ifndef Q_OS_MACOS
+    // Installed on the first fill (the window's opening); right-click is wired with the layout.
     if (lstAppareils->viewport()->findChild<CtrlClickMenu*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
         auto* filter = new CtrlClickMenu(lstAppareils->viewport(),
                                          [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); });
@@ -328,3 +327,5 @@ void Window1::BloquerAppareil()
     device["Tags"] = tags.toStdString();
     row->setText(1, DeviceEtat(device));
 }
+
+#include "Window1Devices.moc"
