@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <initializer_list>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -70,6 +71,16 @@ inline QStringList Rows(const QTreeWidget* list)
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// UTF-8 literals as a list of texts.
+inline QStringList Texts(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts) {
+        list << QString::fromUtf8(text);
+    }
+    return list;
 }
 
 inline QStringList Headers(const QTreeWidget* list)
