@@ -17,40 +17,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include <ctime>
 #include <functional>
 
 using kestrane::test::TestRouter;
 using Record = Desktop::Testing::Record;
 
 namespace {
-
-// Last connections are shown in local time: the tests read them in Paris.
-class ParisTime {
-public:
-    ParisTime()
-        : mHad(qEnvironmentVariableIsSet("TZ"))
-        , mSaved(qgetenv("TZ"))
-    {
-        qputenv("TZ", "Europe/Paris");
-        tzset();
-    }
-    ~ParisTime()
-    {
-        if (mHad) {
-            qputenv("TZ", mSaved);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-    ParisTime(const ParisTime&) = delete;
-    ParisTime& operator=(const ParisTime&) = delete;
-
-private:
-    bool mHad;
-    QByteArray mSaved;
-};
 
 // The default router's clients: active ones first, each group in the router's order.
 const QStringList kDefaultRows = Texts({

@@ -10,7 +10,35 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
+
+// Last connections are shown in local time: the tests read them in Paris.
+class ParisTime final {
+public:
+    ParisTime()
+        : mHad(qEnvironmentVariableIsSet("TZ"))
+        , mSaved(qgetenv("TZ"))
+    {
+        qputenv("TZ", "Europe/Paris");
+        tzset();
+    }
+    ~ParisTime()
+    {
+        if (mHad) {
+            qputenv("TZ", mSaved);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    ParisTime(const ParisTime&) = delete;
+    ParisTime& operator=(const ParisTime&) = delete;
+
+private:
+    bool mHad;
+    QByteArray mSaved;
+};
 
 class TabsRouterTest : public ::testing::Test {
 protected:
