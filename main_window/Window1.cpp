@@ -35,8 +35,8 @@ Window1* gInstance = nullptr;
 constexpr int kOpeningWidth = 750;
 constexpr int kOpeningHeight = 510;
 constexpr int kMargin = 10;
-constexpr QSize kGroupSize(342, 176);
-constexpr QSize kDevicesListSize(700, 330);
+constexpr QSize kGroupSize(350, 190);
+constexpr QSize kDevicesListSize(700, 370);
 
 template <typename T>
 T* named(T* widget, const char* name)
@@ -60,6 +60,8 @@ QLabel* newGreyLabel(const QString& text, const char* name, QWidget* parent)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(121, 121, 121));
     label->setPalette(palette);
+    // Long dates and reasons wrap rather than being cut at the group's edge.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -73,8 +75,7 @@ QPushButton* newButton(const QString& caption, const char* name, QWidget* parent
 QGroupBox* newGroup(const QString& title, const char* name, QWidget* parent)
 {
     auto* group = named(new QGroupBox(title, parent), name);
-    group->setMinimumSize(kGroupSize);
-    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    group->setFixedSize(kGroupSize);
     return group;
 }
 
@@ -185,10 +186,6 @@ Window1::Window1()
     connect(btnReboot, &QPushButton::clicked, this, &Window1::btnReboot_Pressed);
     connect(btnReset, &QPushButton::clicked, this, &Window1::btnReset_Pressed);
 
-    lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lstAppareils, &QWidget::customContextMenuRequested, this,
-            &Window1::lstAppareils_ConstructContextualMenu);
-
     // Each control's own opening settings come before the window's opening sequence.
     swWifi_Opening();
     swGuestWifi_Opening();
@@ -220,8 +217,13 @@ QWidget* Window1::BuildActionsTab()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pageActions"));
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    // The groups keep their size and their place at the top left of the tab: no
+    // layout on the page itself, so a smaller window clips them instead of
+    // piling them up.
+    auto* groups = new QWidget(page);
+    groups->setObjectName(QStringLiteral("actionsGroups"));
+    auto* grid = new QGridLayout(groups);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(kMargin);
     grid->setVerticalSpacing(kMargin);
 
@@ -234,7 +236,7 @@ QWidget* Window1::BuildActionsTab()
     };
 
     // Wi-Fi
-    grpWifi = newGroup(QStringLiteral("Wi-Fi"), "grpWifi", page);
+    grpWifi = newGroup(QStringLiteral("Wi-Fi"), "grpWifi", groups);
     {
         QGridLayout* rows = rowsLayout(grpWifi);
         Label1 = newLabel(QStringLiteral("Activer le WiFi"), "Label1", grpWifi);
@@ -246,7 +248,6 @@ QWidget* Window1::BuildActionsTab()
         lblplanificateurwifi = newGreyLabel(
             QStringLiteral("Le planificateur doit être configuré depuis l’interface Web de la Livebox."),
             "lblplanificateurwifi", grpWifi);
-        lblplanificateurwifi->setWordWrap(true);
         rows->addWidget(Label1, 0, 0);
         rows->addWidget(swWifi, 0, 1, Qt::AlignRight);
         rows->addWidget(Label2, 1, 0);
@@ -258,7 +259,7 @@ QWidget* Window1::BuildActionsTab()
     }
 
     // Sauvegarde
-    grpSauvegarde = newGroup(QStringLiteral("Sauvegarde"), "grpSauvegarde", page);
+    grpSauvegarde = newGroup(QStringLiteral("Sauvegarde"), "grpSauvegarde", groups);
     {
         QGridLayout* rows = rowsLayout(grpSauvegarde);
         Label4 = newLabel(QStringLiteral("Activer la sauvegarde automatique"), "Label4", grpSauvegarde);
@@ -275,7 +276,7 @@ QWidget* Window1::BuildActionsTab()
     }
 
     // Affichage
-    grpAffichage = newGroup(QStringLiteral("Affichage"), "grpAffichage", page);
+    grpAffichage = newGroup(QStringLiteral("Affichage"), "grpAffichage", groups);
     {
         QGridLayout* rows = rowsLayout(grpAffichage);
         rows->setColumnStretch(0, 0);
@@ -305,7 +306,7 @@ QWidget* Window1::BuildActionsTab()
     }
 
     // Système
-    grpSysteme = newGroup(QStringLiteral("Système"), "grpSysteme", page);
+    grpSysteme = newGroup(QStringLiteral("Système"), "grpSysteme", groups);
     {
         QGridLayout* rows = rowsLayout(grpSysteme);
         rows->setColumnStretch(0, 0);
@@ -330,9 +331,8 @@ QWidget* Window1::BuildActionsTab()
     grid->addWidget(grpSauvegarde, 0, 1);
     grid->addWidget(grpAffichage, 1, 0);
     grid->addWidget(grpSysteme, 1, 1);
-    // Extra room goes to the right and below: the groups keep their place.
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(2, 1);
+    groups->adjustSize();
+    groups->move(kMargin, kMargin);
     return page;
 }
 
@@ -352,18 +352,22 @@ QWidget* Window1::BuildDevicesTab()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pageAppareils"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    // Like the Actions groups, the devices list keeps its size and place.
+    auto* content = new QWidget(page);
+    content->setObjectName(QStringLiteral("appareilsContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    lstAppareils = named(new QTreeWidget(page), "lstAppareils");
+    lstAppareils = named(new QTreeWidget(content), "lstAppareils");
     setUpList(lstAppareils, 6, Qt::ScrollBarAsNeeded);
     lstAppareils->setFixedSize(kDevicesListSize);
     lblAideAppareils = newLabel(QStringLiteral("Clic droit (ou Ctrl-clic) sur un appareil pour le renommer, "
                                                "l’oublier ou bloquer son accès à Internet."),
-                                "lblAideAppareils", page);
-    layout->addWidget(lstAppareils, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(lblAideAppareils, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->addStretch(1);
+                                "lblAideAppareils", content);
+    layout->addWidget(lstAppareils);
+    layout->addWidget(lblAideAppareils);
+    content->adjustSize();
+    content->move(kMargin, kMargin);
     return page;
 }
 

@@ -68,8 +68,11 @@ QString NormalisedMac(QString mac)
 
 void Window1::FillDevices()
 {
+    // The context menu is wired on the first fill, which the window's opening makes.
+    lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstAppareils, &QWidget::customContextMenuRequested, this, &Window1::lstAppareils_ConstructContextualMenu,
+            Qt::UniqueConnection);
 #ifndef Q_OS_MACOS
-    // Installed on the first fill (the window's opening); right-click is wired with the layout.
     if (lstAppareils->viewport()->findChild<CtrlClickMenu*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
         auto* filter = new CtrlClickMenu(lstAppareils->viewport(),
                                          [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); });

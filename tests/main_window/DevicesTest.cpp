@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,7 +72,7 @@ protected:
 
     QPoint PointOf(int row) const { return list->visualItemRect(list->topLevelItem(row)).center(); }
 
-    // Opens the context menu as a right-click (or a Ctrl-click) at `position` would, hands
+    // Opens the context menu with a right-click (or a Ctrl-click) at `position`, hands
     // it to `act` (which may choose an item; by default the menu is dismissed) and returns
     // its items as "caption|tag|on/off", "-" for a separator; empty when no menu opened.
     QStringList OpenMenu(const QPoint& position, const std::function<void(QMenu*)>& act = {}, bool ctrlClick = false)
@@ -96,7 +97,9 @@ protected:
         if (ctrlClick) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, position);
         } else {
-            Window1Testing::ConstructContextualMenu(window(), position);
+            // What a right-click delivers to the list.
+            QContextMenuEvent event(QContextMenuEvent::Mouse, position, list->viewport()->mapToGlobal(position));
+            QApplication::sendEvent(list->viewport(), &event);
         }
         QApplication::processEvents(); // the check above, when no menu opened
         return items;

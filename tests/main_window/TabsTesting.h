@@ -45,10 +45,6 @@ struct Window1Testing {
     static void FillWifiInfo(Window1& w) { w.FillWifiInfo(); }
     static void FillLANInfo(Window1& w) { w.FillLANInfo(); }
     static void FillDevices(Window1& w) { w.FillDevices(); }
-    static void ConstructContextualMenu(Window1& w, const QPoint& position)
-    {
-        w.lstAppareils_ConstructContextualMenu(position);
-    }
     static void ContextualMenuItemSelected(Window1& w, const QString& tag)
     {
         w.lstAppareils_ContextualMenuItemSelected(tag);
