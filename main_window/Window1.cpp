@@ -97,6 +97,8 @@ QSlider* newLightSlider(const char* name, QWidget* parent)
 void setUpList(QTreeWidget* list, int columns, Qt::ScrollBarPolicy horizontal)
 {
     list->setColumnCount(columns);
+    // [tabs] Qt numbers new columns "1", "2"…: the layout gives no header texts.
+    list->setHeaderLabels(QStringList(columns, QString()));
     list->setHeaderHidden(false);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);

@@ -103,7 +103,7 @@ class MaintenanceFixture : public WindowFixture {
 protected:
     void prepare(Backup backup)
     {
-        replyStatus("NMC.NetworkConfig", "get", {{"Enable", backup == Backup::On}, {"ConfigDate", ""}});
+        router.editState([&](Json& state) { state["networkConfig"]["Enable"] = backup == Backup::On; });
         if (backup == Backup::NoOrangeServices) {
             router.removeService("NMC.OrangeServices");
         } else {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -58,6 +59,7 @@ class Window1Test : public WindowFixture {};
 
 TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
 {
+    router.removeService("LEDs.LED.Orange"); // the value labels keep their "0"
     Window1* window = open();
     EXPECT_EQ(Window1::instance(), window);
 
@@ -207,18 +209,22 @@ TEST_F(Window1Test, TitleNamesTheModelWhenTheRouterGivesOne)
 {
     struct Case {
         const char* name;
-        std::string reply;
+        const char* model; // nullptr: the router answers with an error
         QString title;
     };
     const std::vector<Case> cases = {
-        {"model", R"({"result":{"status":{"ProductClass":"Livebox 6"}}})", QStringLiteral("Kestrane v1.1 \u2014 Livebox 6")},
-        {"empty model", R"({"result":{"status":{"ProductClass":""}}})", QStringLiteral("Kestrane v1.1")},
-        {"error reply", R"({"result":{"status":null,"errors":[{"error":1,"description":"Error"}]}})",
-         QStringLiteral("Kestrane v1.1")},
+        {"model", "Livebox 6", QStringLiteral("Kestrane v1.1 \u2014 Livebox 6")},
+        {"empty model", "", QStringLiteral("Kestrane v1.1")},
+        {"error reply", nullptr, QStringLiteral("Kestrane v1.1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        router.setRawReply("DeviceInfo", "get", 200, c.reply);
+        router.clearFaults();
+        if (c.model != nullptr) {
+            router.editState([&](Json& state) { state["deviceInfo"]["ProductClass"] = c.model; });
+        } else {
+            router.setFault("DeviceInfo", "get", kestrane::test::TestRouter::Fault::ErrorReply);
+        }
         EXPECT_EQ(open()->windowTitle(), c.title);
         Window1::destroyInstance();
     }
@@ -254,8 +260,16 @@ TEST_F(Window1Test, OpeningReadsModelThenSwitchesThenFillsTheTabsInOrder)
 
 TEST_F(Window1Test, UnreachableRouterLeavesProbedControlsDisabledAndEverythingEmpty)
 {
-    router.stop(); // connections to its port are refused at once
+    // A loopback port nobody listens on: every connection is refused at once.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    ModuleLivebox::SetURLInMemory("http://127.0.0.1:" + std::to_string(closedPort) + "/");
     Window1* window = open();
+    EXPECT_TRUE(router.requests().empty());
 
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrane v1.1"));
     EXPECT_EQ(disabledProbedControls(window),
@@ -321,13 +335,15 @@ TEST_F(Window1Test, MissingServiceDisablesExactlyItsControls)
 
 TEST_F(Window1Test, SwitchesShowTheRouterStateAndNothingIsSentBack)
 {
-    replyStatus("NMC.Wifi", "get", {{"Enable", true}});
-    replyStatus("NMC.Guest", "get", {{"Enable", false}});
-    replyStatus("NMC.NetworkConfig", "get", {{"Enable", true}, {"ConfigDate", ""}});
-    replyStatus("PowerManagement", "getProfiles", {{"WiFi", {{"Activate", true}}}});
-    replyStatus("Screen", "getShowWifiPassword", true);
-    replyStatus("LEDs.LED.Orange", "get", {{"Brightness", 40}});
-    replyStatus("LEDs.LED.White", "get", {{"Brightness", 220}});
+    router.editState([](Json& state) {
+        state["wifi"]["Enable"] = true;
+        state["guest"]["Enable"] = false;
+        state["networkConfig"]["Enable"] = true;
+        state["powerProfiles"]["WiFi"]["Activate"] = true;
+        state["showWifiPassword"] = true;
+        state["leds"]["Orange"]["Brightness"] = 40;
+        state["leds"]["White"]["Brightness"] = 220;
+    });
     Window1* window = open();
 
     EXPECT_TRUE(window->swWifi->state());
@@ -349,13 +365,22 @@ TEST_F(Window1Test, SwitchesShowTheRouterStateAndNothingIsSentBack)
 
 TEST_F(Window1Test, LightsKeepTheirValueWhenTheRouterGivesNone)
 {
-    replyStatus("LEDs.LED.Orange", "get", {{"Brightness", 50}});
-    replyStatus("LEDs.LED.White", "get", {{"Brightness", 60}});
+    const auto setLights = [this](const Json& orange, const Json& white) {
+        router.editState([&](Json& state) {
+            state["leds"]["Orange"]["Brightness"] = orange;
+            state["leds"]["White"]["Brightness"] = white;
+            if (orange.is_null()) {
+                state["leds"]["Orange"].erase("Brightness");
+            }
+        });
+    };
+    setLights(50, 60);
     Window1* window = open();
+    EXPECT_EQ(window->sldLedOrange->value(), 50);
+    EXPECT_EQ(window->sldLedWhite->value(), 60);
 
     // Orange gives no brightness, white gives 100: only white moves.
-    replyStatus("LEDs.LED.Orange", "get", Json::object());
-    replyStatus("LEDs.LED.White", "get", {{"Brightness", 100}});
+    setLights(nullptr, 100);
     window->RefreshAllSwitches();
     EXPECT_EQ(window->sldLedOrange->value(), 50);
     EXPECT_EQ(window->lblValueLedOrange->text(), QStringLiteral("50"));
@@ -372,7 +397,7 @@ TEST_F(Window1Test, LightsKeepTheirValueWhenTheRouterGivesNone)
 
     // Above the slider's range: the thumb at the end, the label as reported.
     router.clearFaults();
-    replyStatus("LEDs.LED.Orange", "get", {{"Brightness", 300}});
+    setLights(300, 100);
     window->RefreshAllSwitches();
     EXPECT_EQ(window->sldLedOrange->value(), 254);
     EXPECT_EQ(window->lblValueLedOrange->text(), QStringLiteral("300"));
@@ -384,8 +409,11 @@ TEST_F(Window1Test, BackupAndRestartLabels)
         {"3", {{"BootDate", "2024-07-01T10:00:00Z"}, {"BootReason", "Reboot"}, {"ShutdownReason", "GUI_Reboot"}}},
         {"4", {{"BootDate", "2024-07-01T22:30:00Z"}, {"BootReason", "Unsupported chipset"}, {"ShutdownReason", ""}}},
     };
-    replyStatus("NMC.NetworkConfig", "get", {{"Enable", true}, {"ConfigDate", "2024-03-05T07:08:09Z"}});
-    replyStatus("NMC.Reboot.Reboot", "get", records);
+    const auto setBackupDate = [this](const char* date) {
+        router.editState([&](Json& state) { state["networkConfig"]["ConfigDate"] = date; });
+    };
+    setBackupDate("2024-03-05T07:08:09Z");
+    router.editState([&](Json& state) { state["rebootRecords"] = records; });
     Window1* window = open();
 
     EXPECT_EQ(window->lblDerniereSauvegarde->text(),
@@ -398,13 +426,13 @@ TEST_F(Window1Test, BackupAndRestartLabels)
               QStringLiteral("2024-03-05T07:08:09Z"));
 
     // A date too short to convert is shown as received.
-    replyStatus("NMC.NetworkConfig", "get", {{"Enable", true}, {"ConfigDate", "2024-03"}});
+    setBackupDate("2024-03");
     window->RefreshAllSwitches();
     EXPECT_EQ(window->lblDerniereSauvegarde->text(), QStringLiteral("Dernière sauvegarde : 2024-03"));
 
     // No date and no restart record: both labels are emptied.
-    replyStatus("NMC.NetworkConfig", "get", {{"Enable", true}, {"ConfigDate", ""}});
-    replyStatus("NMC.Reboot.Reboot", "get", Json::object());
+    setBackupDate("");
+    router.editState([](Json& state) { state["rebootRecords"] = Json::object(); });
     window->RefreshAllSwitches();
     EXPECT_TRUE(window->lblDerniereSauvegarde->text().isEmpty());
     EXPECT_TRUE(window->lblDernierRedemarrage->text().isEmpty());
