@@ -59,7 +59,11 @@ void expectDialog(const Record& record, const ExpectedDialog& expected)
 
 class UpdateCheck : public ::testing::Test {
 protected:
-    void SetUp() override { Extras::Testing::SetUpdateServer(QString::fromStdString(server.address())); }
+    void SetUp() override
+    {
+        ASSERT_GT(server.port(), 0);
+        Extras::Testing::SetUpdateServer(QString::fromStdString(server.address()));
+    }
     void TearDown() override { Extras::Testing::Reset(); }
 
     // Every request asked for the version file with both headers, once each.
@@ -201,6 +205,23 @@ INSTANTIATE_TEST_SUITE_P(Buttons, UpdateCheckOffer,
                                            OfferCase{"Cancel", Desktop::Button::Cancel, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A moved version file is followed, with the same headers.
+TEST_F(UpdateCheck, FollowsARedirect)
+{
+    server.redirect();
+    server.reply(200, "1.3\n");
+    Extras::MenuCheckUpdate();
+
+    const auto& records = Desktop::Testing::records();
+    ASSERT_EQ(records.size(), 1U);
+    expectDialog(records[0], newer("1.3"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1].path, "/moved/version.txt");
+    EXPECT_EQ(requests[1].header("User-Agent"), kUserAgent);
+    EXPECT_EQ(requests[1].header("Cache-Control"), "no-cache");
+}
+
 // ---- Transport failures ------------------------------------------------------
 
 TEST_F(UpdateCheck, SilentServerTimesOut)
@@ -258,6 +279,7 @@ TEST(UpdateCheckRequest, UsesTheBuildSettings)
     EXPECT_EQ(sent[0].url, std::string(KESTRANE_UPDATE_SERVER) + "/auto-update/kestrane/version.txt");
     EXPECT_EQ(sent[0].url.rfind("https://", 0), 0U);
     EXPECT_EQ(sent[0].timeoutMs, 15000);
+    EXPECT_TRUE(sent[0].followRedirects);
     EXPECT_EQ(sent[0].headers,
               (std::vector<std::string>{"User-Agent: Kestrane/1.1.0 (Auto-Update)", "Cache-Control: no-cache"}));
     EXPECT_EQ(Extras::CurrentVersionText().toStdString(), "1.1.0");

@@ -29,7 +29,6 @@ public:
             const auto it = headers.find(name);
             return it == headers.end() ? std::string() : it->second;
         }
-        size_t headerCount(const std::string& name) const { return headers.count(name); }
     };
 
     VersionServer()
@@ -40,11 +39,28 @@ public:
             if (mSilent) {
                 mReleased.wait_for(lock, std::chrono::seconds(30), [this] { return !mSilent; });
             }
+            if (mRedirect) {
+                res.set_redirect("/moved/version.txt", 302);
+                return;
+            }
             res.status = mStatus;
             res.set_content(mBody, "text/plain");
         });
+        // Where the file has moved to, when the server redirects.
+        mServer.Get("/moved/version.txt", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mMutex);
+            mRequests.push_back({req.path, req.headers});
+            res.status = 200;
+            res.set_content(mBody, "text/plain");
+        });
         mPort = mServer.bind_to_any_port("127.0.0.1");
-        mThread = std::thread([this] { mServer.listen_after_bind(); });
+        if (mPort > 0) {
+            mThread = std::thread([this] { mServer.listen_after_bind(); });
+            // stop() before the loop runs would be lost, and join() would wait for ever.
+            while (!mServer.is_running()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
     }
 
     ~VersionServer()
@@ -55,7 +71,9 @@ public:
         }
         mReleased.notify_all();
         mServer.stop();
-        mThread.join();
+        if (mThread.joinable()) {
+            mThread.join();
+        }
     }
 
     VersionServer(const VersionServer&) = delete;
@@ -69,6 +87,13 @@ public:
         std::lock_guard lock(mMutex);
         mStatus = status;
         mBody = std::move(body);
+    }
+
+    // Answers with a redirect to /moved/version.txt, which serves the body.
+    void redirect()
+    {
+        std::lock_guard lock(mMutex);
+        mRedirect = true;
     }
 
     // Holds every answer back until the server is stopped.
@@ -112,4 +137,5 @@ private:
     int mStatus = 200;
     std::string mBody;
     bool mSilent = false;
+    bool mRedirect = false;
 };
