@@ -195,6 +195,7 @@ void runDonateCommand(const std::function<void(Wnd_DonateUser*)>& during)
         during(window);
         ran = true;
         QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << "Escape closes the window";
     });
     // Never leave a test hanging on a window that stayed open.
     QTimer guard;
