@@ -5,6 +5,83 @@
 // the state of one router that commands change, records every request, and
 // misbehaves on demand. Used by the integration and GUI tests, the benchmark and
 // the demo. Handlers run on the server's threads: every member is thread-safe.
+//
+// ---- Web service ----
+// POST /ws. Login: "sah.Device.Information" / "createContext" with the header
+// "Authorization: X-Sah-Login" and the parameters applicationName, username
+// ("admin") and password. Accepted: HTTP 200 {"status":0,"data":{"contextID",
+// "username","groups"}} and two Set-Cookie headers, "<8 hex>/accept-language=…"
+// first, then "<8 hex>/sessid=<base64>; path=/; SameSite=Strict; HttpOnly".
+// Refused: HTTP 200 {"status":null,"errors":[{"error":13,...}]}. Locked: HTTP 401
+// {"errors":[{"description":…,"waittime":N}]} without "status".
+// A service call needs "X-Context: <ctx>", "Authorization: X-Sah <ctx>" and a
+// Cookie holding the session's sessid piece, else error 13 "Permission denied"
+// with the service as "info". An unknown service or method gives error 196618
+// "Object or parameter not found" with the object path as "info". Replies are
+// {"result":{…}} for ws-1 calls, bare for ws-4 calls and for the login.
+//
+// ---- State layout (defaultState(); read with state(), change with editState()) ----
+// A Livebox 7. Each member, the call that serves it and the calls that change it:
+//   "deviceInfo"     object   DeviceInfo/get → status. NMC/reboot: UpTime 0,
+//                             NumberOfReboots+1; NMC/reset: ResetOccurred true;
+//                             NMC.NetworkConfig/launchNetworkRestore: RestoreOccurred true.
+//   "memory"         object   DeviceInfo.MemoryStatus/get → status ("Total", "Free", kB).
+//   "upnp"           object   UPnP-IGD/get → status.
+//   "wan"            object   NMC/getWANStatus → "status": true, "data": this.
+//   "rebootInfo"     object   NMC.Reboot/get → status (BootCounter…); NMC/reboot counts up.
+//   "rebootRecords"  object   NMC.Reboot.Reboot/get → status: records keyed "131"…"134"
+//                             (BootDate, BootReason, ShutdownDate, ShutdownReason).
+//                             NMC/reboot closes the newest one (ShutdownReason = the
+//                             call's "reason", "GUI_Reboot") and adds the next number.
+//   "firewallLevel"  string   Firewall/getFirewallLevel → status ("Medium").
+//   "wifi"           object   NMC.Wifi/get → status; NMC.Wifi/set sets "Enable" and
+//                             "Status", and RadioStatus / VAPStatus of nemo.lan.
+//   "guest"          object   NMC.Guest/get → status; NMC.Guest/set sets "Enable",
+//                             "Status" ("Enabled"/"Disabled") and VAPStatus of nemo.guest.
+//   "networkConfig"  object   NMC.NetworkConfig/get → status ("Enable", "ConfigDate");
+//                             enableNetworkBR {"state"} sets Enable/Status;
+//                             launchNetworkBackup sets ConfigDate to now (UTC).
+//   "showWifiPassword" bool   Screen/getShowWifiPassword → status; setShowWifiPassword {"Enable"}.
+//   "powerProfiles"  object   PowerManagement/getProfiles {"profile"} → status holds the
+//                             asked profile ("WiFi": {"Activate"…}), all without "profile";
+//                             WiFiScheduler/enableSchedule {"enable"} sets WiFi.Activate.
+//   "leds"           object   keyed by LED name ("Orange", "White"): LEDs.LED.<name>/get
+//                             → status; set {"Brightness"} stores it. Other names: 196618.
+//   "callList"       array    VoiceService.VoiceApplication/getCallList → status;
+//                             ring {"ringtone"?} → status true, nothing stored.
+//   "dhcpPools"      object   DHCPv4.Server/getDHCPServerPool → status ("default", "guest").
+//   "nemo"           object   keyed by interface ("lan", "guest"), each keyed by MIB
+//                             ("wlanradio", "wlanvap", "eth"): NeMo.Intf.<intf>/getMIBs
+//                             {"mibs":"a b"} → status holds the asked MIBs the interface
+//                             has (all without "mibs"). Erase "guest" for a router
+//                             without a guest interface (196618, as on a Livebox 3).
+//                             lan: rad2g0/rad5g0/rad6g0, vap2g0priv0/vap5g0priv0/
+//                             vap6g0priv0, ETH0…ETH4 (ETH2, ETH4 without link: -1);
+//                             guest: vap2g0guest0, vap5g0guest0.
+//   "devices"        array    every device record the router knows: clients, the
+//                             router itself ("self"), two USB entries ("usb"), voice
+//                             handsets ("voice"). Devices/get {"expression"} returns the
+//                             records whose "Tags" words satisfy it ("and", "or", "!",
+//                             "not", "&&", "||", parentheses; an object of expressions
+//                             gives an object of lists; no expression: every record).
+//                             "physical and !self and !voice" gives the 12 clients,
+//                             "usb" the two USB entries. Devices.Device.<Key>/setName
+//                             {"name"} renames; Devices/destroyDevice {"key"} removes
+//                             (status false for an unknown key). "Tags" is stored data:
+//                             blocking does not change it.
+//   "schedules"      object   keyed by type ("ToD"), then by ID (device key): the
+//                             "info" object of Scheduler/addSchedule. getSchedule
+//                             {"type","ID"} → status true, data.scheduleInfo, or status
+//                             false when there is none; overrideSchedule {"type","ID",
+//                             "override"} sets "override" (status false when none).
+//                             Default: "Console de Léa" blocked (override "Disable",
+//                             Tags with "wan-blocked"), "Tablette [Enfants]" with a
+//                             schedule that allows it (override "Enable").
+// The default clients (keys are MAC addresses, names with accents, a U+2019 and
+// brackets): active and inactive, Wi-Fi on 2.4, 5 and 6 GHz, Ethernet
+// ("OperatingFrequencyBand": null), one never seen ("LastConnection"
+// "0001-01-01T00:00:00Z"), one whose "IPAddress" is empty (address only in
+// "IPv4Address"). See defaultState() in TestRouter.cpp for the values.
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +121,8 @@ public:
         EmptyBody,     // HTTP 200, empty body
         NonJson,       // HTTP 200, "<html>…" body
         Stall,         // no answer before stallSeconds (default 12 s), then closes
-        Drop,          // closes the connection without answering
+        Drop,          // closes the connection without answering (the client reads nothing)
+        Truncated,     // sends the headers and half the announced body, then closes
     };
 
     explicit TestRouter(std::string password = "demo-password");
@@ -66,8 +144,9 @@ public:
     void clearRequests();
 
     // ---- State ----
-    // The router's state as one JSON document, members as documented in
-    // TestRouter.cpp (defaultState()). Commands change it.
+    // The router's state as one JSON document, members as documented at the top
+    // of this file. Commands change it. editState runs its function under the
+    // router's lock: it must not call the router.
     Json state() const;
     void setState(Json state);
     void editState(const std::function<void(Json&)>& edit);
@@ -80,6 +159,7 @@ public:
     void setLoginLocked(bool locked);
     // Forgets every session, as a reboot does: later calls get error 13.
     void dropSessions();
+    int sessionCount() const;
 
     // ---- Faults ----
     // service "sah.Device.Information" with method "createContext" targets the login.

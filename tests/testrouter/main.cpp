@@ -1,0 +1,71 @@
+// kestrane-testrouter --port N --password P
+// Serves the test router on 127.0.0.1 until SIGINT or SIGTERM, so that the
+// application (or curl) can be pointed at it by hand. The first line printed is
+// the router's address.
+
+#include "TestRouter.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int usage(const char* program)
+{
+    std::cerr << "usage: " << program << " [--port N] [--password P]\n"
+              << "  --port N      port on 127.0.0.1 (default: a free one)\n"
+              << "  --password P  router password (default: demo-password)\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 0;
+    std::string password = "demo-password";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--port" || arg == "--password") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--password") {
+                password = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || number < 0 || number > 65535) {
+                return usage(argv[0]);
+            }
+            port = static_cast<int>(number);
+        } else {
+            return usage(argv[0]);
+        }
+    }
+
+    // Block the stop signals in every thread (the server's threads inherit the
+    // mask), then wait for one here.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    kestrane::test::TestRouter router(password);
+    if (!router.start(port)) {
+        std::cerr << "kestrane-testrouter: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::cout << router.baseUrl() << std::endl;
+    std::cerr << "Livebox test router (password given with --password); Ctrl-C stops it.\n";
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    router.stop();
+    return 0;
+}
