@@ -25,6 +25,10 @@ set(KESTRANE_WEBSITE "https://www.kestrane.example" CACHE STRING
     "Maker's web site (the about box's link); the download page is <site>/kestrane/")
 set(KESTRANE_DONATE_URL "https://donate.kestrane.example/kestrane" CACHE STRING "Donation page")
 set(KESTRANE_CONTACT_EMAIL "contact@kestrane.example" CACHE STRING "Maker's e-mail address")
+set(KESTRANE_PAYPAL_DONATE_URL "https://paypal.kestrane.example/donate/?hosted_button_id=KESTRANE" CACHE STRING
+    "PayPal's hosted page of the maker's donation button (payment by PayPal or card)")
+set(KESTRANE_PAYPALME_URL "https://paypalme.kestrane.example/kestrane" CACHE STRING
+    "Maker's PayPal.Me page; the amount 10, country FR and locale fr_FR are appended")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/KestraneConfig.h.in ${CMAKE_BINARY_DIR}/generated/KestraneConfig.h @ONLY)
 target_include_directories(kestrane_options INTERFACE ${CMAKE_BINARY_DIR}/generated)

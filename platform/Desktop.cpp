@@ -35,6 +35,8 @@ QMessageBox::Icon toQtIcon(Icon icon)
         return QMessageBox::Critical;
     case Icon::Question:
         return QMessageBox::Question;
+    case Icon::None:
+        return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }

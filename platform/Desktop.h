@@ -12,7 +12,7 @@
 
 namespace Desktop {
 
-enum class Icon { Note, Caution, Stop, Question };
+enum class Icon { Note, Caution, Stop, Question, None }; // None: the dialog's default, no icon
 enum class Button { Action, Cancel, Alternate };
 
 // A message dialog: message -> text, explanation -> informative text. The action
