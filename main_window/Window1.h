@@ -28,7 +28,8 @@ class Window1 final : public QMainWindow {
 public:
     using Json = ModuleLivebox::Json;
 
-    // Creates the window on first use: its controls, then its opening sequence.
+    // Creates the window on first use: its controls with their opening
+    // settings, then the opening sequence that fills it; then shows it.
     static Window1* instance();
     // Destroys the instance if any (tests start each case with a fresh window).
     static void destroyInstance();
@@ -88,6 +89,10 @@ private:
     friend struct Window1Testing; // tests reach the private formatters and fills
 
     // ---- Window (opening, tabs, bottom bar) ----
+    QWidget* BuildActionsTab();
+    QWidget* BuildListTab(QTreeWidget*& list, const char* name);
+    QWidget* BuildDevicesTab();
+    QWidget* BuildBottomBar();
     void Event_Opening();
     void TabPanel1_PanelChanged(int index);
     void btnRafraichir_Pressed();
@@ -97,6 +102,14 @@ private:
 
     // ---- Actions tab ----
     bool mUpdatingUI = false;
+    void swWifi_Opening();
+    void swGuestWifi_Opening();
+    void swWifiScheduler_Opening();
+    void swAutoBackup_Opening();
+    void swShowWifiPassword_Opening();
+    void lblplanificateurwifi_Opening();
+    void lblDerniereSauvegarde_Opening();
+    void lblDernierRedemarrage_Opening();
     void swWifi_Action();
     void swGuestWifi_Action();
     void swWifiScheduler_Action();

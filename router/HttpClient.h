@@ -26,6 +26,7 @@ struct Request {
     std::string body;                      // POST only
     long timeoutMs = 10000;                // whole exchange, connection included
     std::vector<std::string> connectTo;    // CURLOPT_CONNECT_TO entries (tests)
+    bool followRedirects = false;          // the router never redirects; a download may
 };
 
 struct Result {
@@ -41,5 +42,8 @@ struct Result {
 };
 
 Result perform(const Request& request);
+
+// The code above for a libcurl failure (a CURLcode) and the system error behind it.
+long mapCurlError(int curlCode, long osErrno);
 
 } // namespace Http

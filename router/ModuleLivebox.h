@@ -38,6 +38,9 @@ std::string ExtractSessid(const std::string& setCookie);
 // Text of a failed exchange: 0 means "not a transport failure" (unreadable
 // reply); negative codes are the transport codes listed in the .cpp.
 std::string NetworkErrorMessage(long code);
+// A reply body as JSON: empty or blank gives {}, bytes that are not UTF-8 become
+// U+FFFD, text that is not JSON gives nothing.
+Reply ParseReply(const std::string& body);
 
 // ---- Queries and commands ---------------------------------------------------
 void SetWifi(bool on);

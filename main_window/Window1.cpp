@@ -1,0 +1,504 @@
+// Main window: construction and layout, the opening sequence, the tab change,
+// the bottom bar and the router time-stamp formatter.
+#include "Window1.h"
+
+#include "Desktop.h"
+#include "KestraneConfig.h"
+#include "SwitchControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimeZone>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+Window1* gInstance = nullptr;
+
+// Geometry of the window when it opens. The group boxes, the devices list and
+// the bottom bar keep these sizes when the window is resized; only the tab
+// panel and the information lists follow the window.
+constexpr int kOpeningWidth = 750;
+constexpr int kOpeningHeight = 510;
+constexpr int kMargin = 10;
+constexpr QSize kGroupSize(350, 190);
+constexpr QSize kDevicesListSize(700, 370);
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* newLabel(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = named(new QLabel(text, parent), name);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+// The grey information labels.
+QLabel* newGreyLabel(const QString& text, const char* name, QWidget* parent)
+{
+    QLabel* label = newLabel(text, name, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(121, 121, 121));
+    label->setPalette(palette);
+    // Long dates and reasons wrap rather than being cut at the group's edge.
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* newButton(const QString& caption, const char* name, QWidget* parent)
+{
+    auto* button = named(new QPushButton(caption, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QGroupBox* newGroup(const QString& title, const char* name, QWidget* parent)
+{
+    auto* group = named(new QGroupBox(title, parent), name);
+    group->setFixedSize(kGroupSize);
+    return group;
+}
+
+QSlider* newLightSlider(const char* name, QWidget* parent)
+{
+    auto* slider = named(new QSlider(Qt::Horizontal, parent), name);
+    slider->setRange(0, 254);
+    slider->setSingleStep(1);
+    slider->setPageStep(20);
+    slider->setValue(0);
+    slider->setTickPosition(QSlider::NoTicks);
+    // The value is sent to the router once, when the thumb is let go.
+    slider->setTracking(false);
+    return slider;
+}
+
+// Read-only list, one selectable row, no sorting, no column resizing or moving,
+// no drag and drop.
+void setUpList(QTreeWidget* list, int columns, Qt::ScrollBarPolicy horizontal)
+{
+    list->setColumnCount(columns);
+    list->setHeaderHidden(false);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->setDragEnabled(false);
+    list->setAcceptDrops(false);
+    list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollBarPolicy(horizontal);
+    list->setFrameShape(QFrame::StyledPanel);
+    QHeaderView* header = list->header();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+} // namespace
+
+Window1* Window1::instance()
+{
+    if (gInstance == nullptr) {
+        gInstance = new Window1;
+        // The instance is reachable before it fills itself, so that anything the
+        // opening sequence calls finds this same window.
+        gInstance->Event_Opening();
+        gInstance->show();
+    }
+    return gInstance;
+}
+
+void Window1::destroyInstance()
+{
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+Window1::Window1()
+{
+    setObjectName(QStringLiteral("Window1"));
+    setWindowTitle(QStringLiteral("Kestrane"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(8);
+
+    TabPanel1 = named(new QTabWidget(central), "TabPanel1");
+    TabPanel1->addTab(BuildActionsTab(), QStringLiteral("Actions"));
+    TabPanel1->addTab(BuildListTab(lstLiveboxInfo, "lstLiveboxInfo"), QStringLiteral("Infos Livebox"));
+    TabPanel1->addTab(BuildListTab(lstWifiInfo, "lstWifiInfo"), QStringLiteral("Infos Wi-Fi"));
+    TabPanel1->addTab(BuildListTab(lstLANInfo, "lstLANInfo"), QStringLiteral("Infos LAN"));
+    TabPanel1->addTab(BuildDevicesTab(), QStringLiteral("Appareils"));
+    TabPanel1->setCurrentIndex(0);
+    layout->addWidget(TabPanel1, 1);
+    // The bar stays at the bottom left: it must never slide under the tab panel.
+    layout->addWidget(BuildBottomBar(), 0, Qt::AlignLeft | Qt::AlignBottom);
+    setCentralWidget(central);
+
+    connect(TabPanel1, &QTabWidget::currentChanged, this, &Window1::TabPanel1_PanelChanged);
+    connect(btnExporter, &QPushButton::clicked, this, &Window1::btnExporter_Pressed);
+    connect(chkMasquerPasswords, &QCheckBox::toggled, this, &Window1::chkMasquerPasswords_ValueChanged);
+    connect(btnRafraichir, &QPushButton::clicked, this, &Window1::btnRafraichir_Pressed);
+    connect(Button1, &QPushButton::clicked, this, &Window1::Button1_Pressed);
+
+    connect(swWifi, &SwitchControl::Action, this, &Window1::swWifi_Action);
+    connect(swGuestWifi, &SwitchControl::Action, this, &Window1::swGuestWifi_Action);
+    connect(swWifiScheduler, &SwitchControl::Action, this, &Window1::swWifiScheduler_Action);
+    connect(swAutoBackup, &SwitchControl::Action, this, &Window1::swAutoBackup_Action);
+    connect(swShowWifiPassword, &SwitchControl::Action, this, &Window1::swShowWifiPassword_Action);
+    connect(sldLedOrange, &QSlider::valueChanged, this, &Window1::sldLedOrange_ValueChanged);
+    connect(sldLedWhite, &QSlider::valueChanged, this, &Window1::sldLedWhite_ValueChanged);
+    connect(btnRing, &QPushButton::clicked, this, &Window1::btnRing_Pressed);
+    connect(btnForceBackup, &QPushButton::clicked, this, &Window1::btnForceBackup_Pressed);
+    connect(btnForceRestore, &QPushButton::clicked, this, &Window1::btnForceRestore_Pressed);
+    connect(btnReboot, &QPushButton::clicked, this, &Window1::btnReboot_Pressed);
+    connect(btnReset, &QPushButton::clicked, this, &Window1::btnReset_Pressed);
+
+    // Each control's own opening settings come before the window's opening sequence.
+    swWifi_Opening();
+    swGuestWifi_Opening();
+    swWifiScheduler_Opening();
+    swAutoBackup_Opening();
+    swShowWifiPassword_Opening();
+    lblplanificateurwifi_Opening();
+    lblDerniereSauvegarde_Opening();
+    lblDernierRedemarrage_Opening();
+
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(kOpeningWidth, kOpeningHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+Window1::~Window1()
+{
+    if (gInstance == this) {
+        gInstance = nullptr;
+    }
+}
+
+QWidget* Window1::BuildActionsTab()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pageActions"));
+    // The groups keep their size and their place at the top left of the tab: no
+    // layout on the page itself, so a smaller window clips them instead of
+    // piling them up.
+    auto* groups = new QWidget(page);
+    groups->setObjectName(QStringLiteral("actionsGroups"));
+    auto* grid = new QGridLayout(groups);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(kMargin);
+    grid->setVerticalSpacing(kMargin);
+
+    const auto rowsLayout = [](QGroupBox* group) {
+        auto* rows = new QGridLayout(group);
+        rows->setColumnStretch(0, 1);
+        rows->setHorizontalSpacing(8);
+        rows->setVerticalSpacing(6);
+        return rows;
+    };
+
+    // Wi-Fi
+    grpWifi = newGroup(QStringLiteral("Wi-Fi"), "grpWifi", groups);
+    {
+        QGridLayout* rows = rowsLayout(grpWifi);
+        Label1 = newLabel(QStringLiteral("Activer le WiFi"), "Label1", grpWifi);
+        swWifi = named(new SwitchControl(grpWifi), "swWifi");
+        Label2 = newLabel(QStringLiteral("Activer le WiFi Invité"), "Label2", grpWifi);
+        swGuestWifi = named(new SwitchControl(grpWifi), "swGuestWifi");
+        Label5 = newLabel(QStringLiteral("Activer le planificateur Wi-Fi"), "Label5", grpWifi);
+        swWifiScheduler = named(new SwitchControl(grpWifi), "swWifiScheduler");
+        lblplanificateurwifi = newGreyLabel(
+            QStringLiteral("Le planificateur doit être configuré depuis l’interface Web de la Livebox."),
+            "lblplanificateurwifi", grpWifi);
+        rows->addWidget(Label1, 0, 0);
+        rows->addWidget(swWifi, 0, 1, Qt::AlignRight);
+        rows->addWidget(Label2, 1, 0);
+        rows->addWidget(swGuestWifi, 1, 1, Qt::AlignRight);
+        rows->addWidget(Label5, 2, 0);
+        rows->addWidget(swWifiScheduler, 2, 1, Qt::AlignRight);
+        rows->addWidget(lblplanificateurwifi, 3, 0, 1, 2);
+        rows->setRowStretch(4, 1);
+    }
+
+    // Sauvegarde
+    grpSauvegarde = newGroup(QStringLiteral("Sauvegarde"), "grpSauvegarde", groups);
+    {
+        QGridLayout* rows = rowsLayout(grpSauvegarde);
+        Label4 = newLabel(QStringLiteral("Activer la sauvegarde automatique"), "Label4", grpSauvegarde);
+        swAutoBackup = named(new SwitchControl(grpSauvegarde), "swAutoBackup");
+        lblDerniereSauvegarde = newGreyLabel(QString(), "lblDerniereSauvegarde", grpSauvegarde);
+        btnForceBackup = newButton(QStringLiteral("Forcer la sauvegarde"), "btnForceBackup", grpSauvegarde);
+        btnForceRestore = newButton(QStringLiteral("Forcer la restauration"), "btnForceRestore", grpSauvegarde);
+        rows->addWidget(Label4, 0, 0);
+        rows->addWidget(swAutoBackup, 0, 1, Qt::AlignRight);
+        rows->addWidget(lblDerniereSauvegarde, 1, 0, 1, 2);
+        rows->addWidget(btnForceBackup, 2, 0, 1, 2, Qt::AlignLeft);
+        rows->addWidget(btnForceRestore, 3, 0, 1, 2, Qt::AlignLeft);
+        rows->setRowStretch(4, 1);
+    }
+
+    // Affichage
+    grpAffichage = newGroup(QStringLiteral("Affichage"), "grpAffichage", groups);
+    {
+        QGridLayout* rows = rowsLayout(grpAffichage);
+        rows->setColumnStretch(0, 0);
+        rows->setColumnStretch(1, 1);
+        Label3 = newLabel(QStringLiteral("Afficher le mot de passe Wi-Fi sur l'écran"), "Label3", grpAffichage);
+        Label3->setWordWrap(true);
+        swShowWifiPassword = named(new SwitchControl(grpAffichage), "swShowWifiPassword");
+        Label7 = newLabel(QStringLiteral("LED Orange :"), "Label7", grpAffichage);
+        sldLedOrange = newLightSlider("sldLedOrange", grpAffichage);
+        lblValueLedOrange = newLabel(QStringLiteral("0"), "lblValueLedOrange", grpAffichage);
+        Label8 = newLabel(QStringLiteral("LED Blanche :"), "Label8", grpAffichage);
+        sldLedWhite = newLightSlider("sldLedWhite", grpAffichage);
+        lblValueLedWhite = newLabel(QStringLiteral("0"), "lblValueLedWhite", grpAffichage);
+        // Room for "254" so that the sliders do not move as the value changes.
+        const int valueWidth = lblValueLedOrange->fontMetrics().horizontalAdvance(QStringLiteral("0000"));
+        lblValueLedOrange->setMinimumWidth(valueWidth);
+        lblValueLedWhite->setMinimumWidth(valueWidth);
+        rows->addWidget(Label3, 0, 0, 1, 2);
+        rows->addWidget(swShowWifiPassword, 0, 2, Qt::AlignRight);
+        rows->addWidget(Label7, 1, 0);
+        rows->addWidget(sldLedOrange, 1, 1);
+        rows->addWidget(lblValueLedOrange, 1, 2);
+        rows->addWidget(Label8, 2, 0);
+        rows->addWidget(sldLedWhite, 2, 1);
+        rows->addWidget(lblValueLedWhite, 2, 2);
+        rows->setRowStretch(3, 1);
+    }
+
+    // Système
+    grpSysteme = newGroup(QStringLiteral("Système"), "grpSysteme", groups);
+    {
+        QGridLayout* rows = rowsLayout(grpSysteme);
+        rows->setColumnStretch(0, 0);
+        rows->setColumnStretch(3, 1);
+        Label6 = newLabel(QStringLiteral("Téléphone :"), "Label6", grpSysteme);
+        popRingtone = named(new QComboBox(grpSysteme), "popRingtone");
+        popRingtone->setEditable(false);
+        btnRing = newButton(QStringLiteral("Test sonnerie"), "btnRing", grpSysteme);
+        btnReboot = newButton(QStringLiteral("Redémarrer la Livebox..."), "btnReboot", grpSysteme);
+        lblDernierRedemarrage = newGreyLabel(QString(), "lblDernierRedemarrage", grpSysteme);
+        btnReset = newButton(QStringLiteral("Réinitialiser la Livebox..."), "btnReset", grpSysteme);
+        rows->addWidget(Label6, 0, 0);
+        rows->addWidget(popRingtone, 0, 1);
+        rows->addWidget(btnRing, 0, 2);
+        rows->addWidget(btnReboot, 1, 0, 1, 4, Qt::AlignLeft);
+        rows->addWidget(lblDernierRedemarrage, 2, 0, 1, 4);
+        rows->addWidget(btnReset, 3, 0, 1, 4, Qt::AlignLeft);
+        rows->setRowStretch(4, 1);
+    }
+
+    grid->addWidget(grpWifi, 0, 0);
+    grid->addWidget(grpSauvegarde, 0, 1);
+    grid->addWidget(grpAffichage, 1, 0);
+    grid->addWidget(grpSysteme, 1, 1);
+    groups->adjustSize();
+    groups->move(kMargin, kMargin);
+    return page;
+}
+
+QWidget* Window1::BuildListTab(QTreeWidget*& list, const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name) + QStringLiteral("Page"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    list = named(new QTreeWidget(page), name);
+    setUpList(list, 2, Qt::ScrollBarAlwaysOff);
+    layout->addWidget(list);
+    return page;
+}
+
+QWidget* Window1::BuildDevicesTab()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pageAppareils"));
+    // Like the Actions groups, the devices list keeps its size and place.
+    auto* content = new QWidget(page);
+    content->setObjectName(QStringLiteral("appareilsContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    lstAppareils = named(new QTreeWidget(content), "lstAppareils");
+    setUpList(lstAppareils, 6, Qt::ScrollBarAsNeeded);
+    lstAppareils->setFixedSize(kDevicesListSize);
+    lblAideAppareils = newLabel(QStringLiteral("Clic droit (ou Ctrl-clic) sur un appareil pour le renommer, "
+                                               "l’oublier ou bloquer son accès à Internet."),
+                                "lblAideAppareils", content);
+    layout->addWidget(lstAppareils);
+    layout->addWidget(lblAideAppareils);
+    content->adjustSize();
+    content->move(kMargin, kMargin);
+    return page;
+}
+
+QWidget* Window1::BuildBottomBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    // The bar keeps the width it has at opening, so its buttons keep their
+    // distance to the left edge when the window grows.
+    bar->setFixedWidth(kOpeningWidth - 2 * kMargin);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    btnExporter = newButton(QStringLiteral("Exporter..."), "btnExporter", bar);
+    chkMasquerPasswords = named(new QCheckBox(QStringLiteral("Masquer les mots de passe"), bar), "chkMasquerPasswords");
+    chkMasquerPasswords->setChecked(true);
+    chkMasquerPasswords->setVisible(false);
+    btnRafraichir = newButton(QStringLiteral("Rafraîchir"), "btnRafraichir", bar);
+    Button1 = newButton(QStringLiteral("Quitter"), "Button1", bar);
+    layout->addWidget(btnExporter);
+    layout->addWidget(chkMasquerPasswords);
+    layout->addStretch(1);
+    layout->addWidget(btnRafraichir);
+    layout->addWidget(Button1);
+    return bar;
+}
+
+void Window1::Event_Opening()
+{
+    const QString version = QString::number(KESTRANE_VERSION_MAJOR) + u'.' + QString::number(KESTRANE_VERSION_MINOR);
+    const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
+    QString title = QStringLiteral("Kestrane v") + version;
+    if (!model.isEmpty()) {
+        title += QStringLiteral(" — ") + model;
+    }
+    setWindowTitle(title);
+
+    popRingtone->clear();
+    for (int tone = 1; tone <= 7; ++tone) {
+        popRingtone->addItem(QString::number(tone));
+    }
+    popRingtone->setCurrentIndex(0);
+
+    RefreshAllSwitches();
+
+    FillLiveboxInfo();
+    FillWifiInfo();
+    FillLANInfo();
+    FillDevices();
+
+    chkMasquerPasswords->setVisible(TabPanel1->currentIndex() == 2);
+}
+
+void Window1::TabPanel1_PanelChanged(int index)
+{
+    chkMasquerPasswords->setVisible(index == 2);
+}
+
+void Window1::btnRafraichir_Pressed()
+{
+    setCursor(Qt::WaitCursor);
+    const auto arrowAgain = qScopeGuard([this] { setCursor(Qt::ArrowCursor); });
+    switch (TabPanel1->currentIndex()) {
+    case 0:
+        RefreshAllSwitches();
+        break;
+    case 1:
+        FillLiveboxInfo();
+        break;
+    case 2:
+        FillWifiInfo();
+        break;
+    case 3:
+        FillLANInfo();
+        break;
+    case 4:
+        FillDevices();
+        break;
+    default:
+        break;
+    }
+}
+
+void Window1::chkMasquerPasswords_ValueChanged()
+{
+    FillWifiInfo();
+}
+
+void Window1::Button1_Pressed()
+{
+    Desktop::quit(0);
+}
+
+QString Window1::FormatDateISO(const QString& timestamp)
+{
+    if (timestamp.size() < 19) {
+        return timestamp;
+    }
+
+    // Fields by position; the separators between them are not looked at.
+    bool allRead = true;
+    const auto field = [&](qsizetype position, qsizetype length) {
+        const QStringView digits = QStringView(timestamp).mid(position, length);
+        int value = 0;
+        for (const QChar c : digits) {
+            if (c < u'0' || c > u'9') {
+                allRead = false;
+                return 0;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    };
+    const int year = field(0, 4);
+    const int month = field(5, 2);
+    const int day = field(8, 2);
+    const int hour = field(11, 2);
+    const int minute = field(14, 2);
+    const int second = field(17, 2);
+    if (!allRead) {
+        return timestamp;
+    }
+
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid()) {
+        return timestamp;
+    }
+
+    // Whatever follows the seconds (fraction, Z, an offset) is ignored: UTC always.
+    const QDateTime local = QDateTime(date, time, QTimeZone::utc()).toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return two(d.day()) + u'/' + two(d.month()) + u'/' + QString::number(d.year()) + QStringLiteral(" à ")
+           + two(t.hour()) + u':' + two(t.minute()) + u':' + two(t.second());
+}

@@ -1,0 +1,181 @@
+// Actions tab: the switches, the light sliders, the ring button and the pass
+// that sets them all from the router.
+#include "Window1.h"
+
+#include "SwitchControl.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSlider>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void setSmallFont(QLabel* label)
+{
+    QFont font = label->font();
+    font.setPointSize(11);
+    label->setFont(font);
+}
+
+} // namespace
+
+void Window1::RefreshAllSwitches()
+{
+    // Values put into the controls here must not be sent back to the router.
+    mUpdatingUI = true;
+    const auto done = qScopeGuard([this] { mUpdatingUI = false; });
+
+    // Optional services: a control is usable only when its service answers.
+    swAutoBackup->setEnabled(ModuleLivebox::APIExists("NMC.NetworkConfig", "get"));
+    btnForceBackup->setEnabled(ModuleLivebox::APIExists("NMC.NetworkConfig", "get"));
+    btnForceRestore->setEnabled(ModuleLivebox::APIExists("NMC.NetworkConfig", "get"));
+    swWifiScheduler->setEnabled(ModuleLivebox::APIExists("PowerManagement", "getProfiles"));
+    const bool telephony = ModuleLivebox::APIExists("VoiceService.VoiceApplication", "getCallList");
+    popRingtone->setEnabled(telephony);
+    btnRing->setEnabled(telephony);
+
+    swWifi->setState(ModuleLivebox::GetWifiState());
+    swGuestWifi->setState(ModuleLivebox::GetGuestWifiState());
+    swAutoBackup->setState(ModuleLivebox::GetAutoBackupState());
+    swWifiScheduler->setState(ModuleLivebox::GetSchedulerState());
+    swShowWifiPassword->setState(ModuleLivebox::GetShowWifiPasswordState());
+    swShowWifiPassword->setEnabled(ModuleLivebox::APIExists("Screen", "getShowWifiPassword"));
+
+    const QString backupDate = QString::fromStdString(ModuleLivebox::GetLastBackupDate());
+    if (!backupDate.isEmpty()) {
+        lblDerniereSauvegarde->setText(QStringLiteral("Dernière sauvegarde : ") + FormatDateISO(backupDate));
+    } else {
+        lblDerniereSauvegarde->clear();
+    }
+
+    // The white light is not probed: both lights come and go together.
+    const bool lights = ModuleLivebox::APIExists("LEDs.LED.Orange", "get");
+    sldLedOrange->setEnabled(lights);
+    sldLedWhite->setEnabled(lights);
+    if (lights) {
+        const auto showBrightness = [](QSlider* slider, QLabel* value, std::int64_t brightness) {
+            if (brightness < 0) {
+                return;
+            }
+            // A value above the slider's range puts the thumb at the end; the
+            // label shows what the router reported.
+            slider->setValue(static_cast<int>(std::min<std::int64_t>(brightness, slider->maximum())));
+            value->setText(QString::number(brightness));
+        };
+        showBrightness(sldLedOrange, lblValueLedOrange, ModuleLivebox::GetLEDBrightness("Orange"));
+        showBrightness(sldLedWhite, lblValueLedWhite, ModuleLivebox::GetLEDBrightness("White"));
+    }
+
+    std::string bootDate;
+    std::string reason;
+    if (ModuleLivebox::GetLastReboot(bootDate, reason)) {
+        lblDernierRedemarrage->setText(QStringLiteral("Dernier redémarrage : ")
+                                       + FormatDateISO(QString::fromStdString(bootDate)) + u'\n'
+                                       + QStringLiteral("Raison : ") + QString::fromStdString(reason));
+    } else {
+        lblDernierRedemarrage->clear();
+    }
+}
+
+void Window1::swWifi_Action()
+{
+    if (!mUpdatingUI) {
+        ModuleLivebox::SetWifi(swWifi->state());
+    }
+}
+
+void Window1::swGuestWifi_Action()
+{
+    if (!mUpdatingUI) {
+        ModuleLivebox::SetGuestWifi(swGuestWifi->state());
+    }
+}
+
+void Window1::swWifiScheduler_Action()
+{
+    if (!mUpdatingUI) {
+        ModuleLivebox::SetScheduler(swWifiScheduler->state());
+    }
+}
+
+void Window1::swAutoBackup_Action()
+{
+    if (!mUpdatingUI) {
+        ModuleLivebox::SetAutoBackup(swAutoBackup->state());
+    }
+}
+
+void Window1::swShowWifiPassword_Action()
+{
+    if (!mUpdatingUI) {
+        ModuleLivebox::SetShowWifiPassword(swShowWifiPassword->state());
+    }
+}
+
+void Window1::sldLedOrange_ValueChanged()
+{
+    lblValueLedOrange->setText(QString::number(sldLedOrange->value()));
+    if (!mUpdatingUI) {
+        ModuleLivebox::SetLEDBrightness("Orange", sldLedOrange->value());
+    }
+}
+
+void Window1::sldLedWhite_ValueChanged()
+{
+    lblValueLedWhite->setText(QString::number(sldLedWhite->value()));
+    if (!mUpdatingUI) {
+        ModuleLivebox::SetLEDBrightness("White", sldLedWhite->value());
+    }
+}
+
+void Window1::btnRing_Pressed()
+{
+    ModuleLivebox::Ring(popRingtone->currentText().toStdString());
+}
+
+void Window1::swWifi_Opening()
+{
+    swWifi->setControlSize(SwitchControl::ControlSize::Mini);
+}
+
+void Window1::swGuestWifi_Opening()
+{
+    swGuestWifi->setControlSize(SwitchControl::ControlSize::Mini);
+}
+
+void Window1::swWifiScheduler_Opening()
+{
+    swWifiScheduler->setControlSize(SwitchControl::ControlSize::Mini);
+}
+
+void Window1::swAutoBackup_Opening()
+{
+    swAutoBackup->setControlSize(SwitchControl::ControlSize::Mini);
+}
+
+void Window1::swShowWifiPassword_Opening()
+{
+    swShowWifiPassword->setControlSize(SwitchControl::ControlSize::Mini);
+}
+
+void Window1::lblplanificateurwifi_Opening()
+{
+    setSmallFont(lblplanificateurwifi);
+}
+
+void Window1::lblDerniereSauvegarde_Opening()
+{
+    setSmallFont(lblDerniereSauvegarde);
+}
+
+void Window1::lblDernierRedemarrage_Opening()
+{
+    setSmallFont(lblDernierRedemarrage);
+}

@@ -1,0 +1,150 @@
+// Maintenance buttons of the Actions tab: backup and restore through the
+// operator's servers, reboot and factory reset. Restore, reboot and reset cut
+// the router connection for minutes, so the application ends after them.
+#include "Window1.h"
+
+#include "Desktop.h"
+
+namespace {
+
+using Desktop::Button;
+using Desktop::Icon;
+
+const QString kAnnuler = QStringLiteral("Annuler");
+const QString kParagraph = QStringLiteral("\n\n");
+
+Button ask(Icon icon, const QString& message, const QString& explanation, const QString& action,
+           const QString& alternate = QString())
+{
+    Desktop::MessageDialog dialog;
+    dialog.icon = icon;
+    dialog.message = message;
+    dialog.explanation = explanation;
+    dialog.actionCaption = action;
+    dialog.alternateCaption = alternate;
+    dialog.cancelCaption = kAnnuler;
+    return Desktop::showMessageDialog(dialog);
+}
+
+void tell(const QString& message, const QString& explanation)
+{
+    Desktop::MessageDialog dialog;
+    dialog.icon = Icon::Note;
+    dialog.message = message;
+    dialog.explanation = explanation;
+    dialog.actionCaption = QStringLiteral("OK");
+    Desktop::showMessageDialog(dialog);
+}
+
+} // namespace
+
+void Window1::btnForceBackup_Pressed()
+{
+    if (ask(Icon::Question, QStringLiteral("Lancer une sauvegarde de la configuration ?"),
+            QStringLiteral("La configuration actuelle de la Livebox (WiFi, redirections de ports, baux DHCP, etc.) "
+                           "sera envoyée aux serveurs Orange."),
+            QStringLiteral("Sauvegarder"))
+        != Button::Action) {
+        return;
+    }
+
+    ModuleLivebox::ForceBackup();
+
+    tell(QStringLiteral("Sauvegarde lancée"),
+         QStringLiteral("La sauvegarde a été déclenchée. Elle se termine généralement en quelques secondes.")
+             + kParagraph
+             + QStringLiteral("Vous pourrez vérifier la date de sauvegarde sous le commutateur "
+                              "\"Sauvegarde automatique\"."));
+
+    // The new backup date shows once the router has read it again.
+    instance()->RefreshAllSwitches();
+}
+
+void Window1::btnForceRestore_Pressed()
+{
+    if (ask(Icon::Caution, QStringLiteral("Restaurer la configuration depuis les serveurs Orange ?"),
+            QStringLiteral("Les paramètres actuels de la Livebox seront remplacés par ceux de la dernière sauvegarde "
+                           "disponible sur les serveurs Orange.")
+                + kParagraph + QStringLiteral("La Livebox va redémarrer automatiquement."),
+            QStringLiteral("Restaurer"))
+        != Button::Action) {
+        return;
+    }
+    if (ask(Icon::Caution, QStringLiteral("Dernière confirmation"),
+            QStringLiteral("Internet sera indisponible pendant plusieurs minutes.") + kParagraph
+                + QStringLiteral("L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
+            QStringLiteral("Confirmer"))
+        != Button::Action) {
+        return;
+    }
+
+    ModuleLivebox::ForceRestore();
+
+    tell(QStringLiteral("Restauration en cours"),
+         QStringLiteral("La Livebox restaure sa configuration et va redémarrer. "
+                        "Cette opération peut prendre plusieurs minutes."));
+    Desktop::quit(0);
+}
+
+void Window1::btnReboot_Pressed()
+{
+    if (ask(Icon::Question, QStringLiteral("Redémarrer la Livebox ?"),
+            QStringLiteral("Vos paramètres ne seront pas affectés, mais Internet sera indisponible pendant "
+                           "1 à 2 minutes.")
+                + kParagraph
+                + QStringLiteral("L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
+            QStringLiteral("Redémarrer"))
+        != Button::Action) {
+        return;
+    }
+
+    ModuleLivebox::Reboot();
+
+    tell(QStringLiteral("Redémarrage en cours"),
+         QStringLiteral("La Livebox redémarre. Cette opération peut prendre quelques minutes."));
+    Desktop::quit(0);
+}
+
+void Window1::btnReset_Pressed()
+{
+    if (ask(Icon::Caution, QStringLiteral("Réinitialiser la Livebox aux paramètres d'usine ?"),
+            QStringLiteral("Cette opération est irréversible et effacera tous vos réglages : WiFi, redirections de "
+                           "ports, baux DHCP, mot de passe administrateur, etc."),
+            QStringLiteral("Réinitialiser"))
+        != Button::Action) {
+        return;
+    }
+
+    // With the automatic backup on, the router would put the current settings
+    // back after the reset: offer to turn it off first.
+    if (ModuleLivebox::APIExists("NMC.OrangeServices", "getBackupEnable") && ModuleLivebox::GetAutoBackupState()) {
+        const Button choice =
+            ask(Icon::Question, QStringLiteral("La sauvegarde automatique est activée."),
+                QStringLiteral("Après la réinitialisation, votre configuration actuelle sera automatiquement "
+                               "restaurée depuis les serveurs Orange.")
+                    + kParagraph
+                    + QStringLiteral("Souhaitez-vous désactiver cette sauvegarde automatique avant de réinitialiser ?"),
+                QStringLiteral("Désactiver et réinitialiser"), QStringLiteral("Conserver et réinitialiser"));
+        if (choice == Button::Cancel) {
+            return;
+        }
+        if (choice == Button::Action) {
+            ModuleLivebox::SetAutoBackup(false);
+        }
+    }
+
+    if (ask(Icon::Caution, QStringLiteral("Dernière confirmation"),
+            QStringLiteral("La Livebox va redémarrer et perdre tous ses paramètres. L'application sera fermée car la "
+                           "connexion ne sera plus utilisable pendant plusieurs minutes."),
+            QStringLiteral("Confirmer"))
+        != Button::Action) {
+        return;
+    }
+
+    ModuleLivebox::Reset();
+
+    tell(QStringLiteral("Réinitialisation en cours"),
+         QStringLiteral("La Livebox est en train de revenir à ses paramètres d'usine. "
+                        "Cette opération peut prendre quelques minutes."));
+    Desktop::quit(0);
+}

@@ -1,0 +1,993 @@
+#include "ModuleLivebox.h"
+
+#include "DefaultGateway.h"
+#include "EncryptionModule.h"
+#include "HttpClient.h"
+#include "Settings.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace ModuleLivebox {
+
+namespace {
+
+constexpr const char* kLoginContentType = "application/x-sah-ws-4-call+json";
+constexpr const char* kCallContentType = "application/x-sah-ws-1-call+json";
+constexpr const char* kRefusedText = "Mot de passe refusé par la Livebox";
+constexpr const char* kCallFailedPrefix = "appel API échoué : ";
+constexpr const char* kDevicesUnavailable = "la liste des appareils est momentanément indisponible.";
+constexpr const char* kNotFoundDescription = "Object or parameter not found";
+// The router's answer to a call made with an unknown or expired context.
+constexpr long long kPermissionDeniedCode = 13;
+
+// The single router session of the process.
+struct State {
+    std::string url = kDefaultURL;
+    std::string user = "admin";
+    std::string pwd;
+    std::string ctxId;
+    std::string cookie;
+    std::string lastErr;
+    bool authRefused = false;
+};
+
+// What tests, demos and the benchmark replace; Testing::Reset keeps them.
+struct Seams {
+    std::function<std::vector<std::string>()> gatewayCandidates;
+    std::vector<std::string> connectTo;
+    long timeoutMs = 10000;
+};
+
+State gState;
+Seams gSeams;
+
+// ---- Text helpers -------------------------------------------------------------
+
+QString qs(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return qs(a).compare(qs(b), Qt::CaseInsensitive) == 0;
+}
+
+// ---- Reading router replies without throwing ------------------------------------
+// A member holding JSON null counts as missing, as the router sends null for
+// values it does not have.
+
+const Json* member(const Json* object, const char* name)
+{
+    if (object == nullptr || !object->is_object()) {
+        return nullptr;
+    }
+    const auto it = object->find(name);
+    if (it == object->end() || it->is_null()) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+const Json* path(const Reply& reply, std::initializer_list<const char*> names)
+{
+    if (!reply) {
+        return nullptr;
+    }
+    const Json* node = &*reply;
+    for (const char* name : names) {
+        node = member(node, name);
+        if (node == nullptr) {
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+std::optional<bool> readBool(const Json* value)
+{
+    if (value != nullptr && value->is_boolean()) {
+        return value->get<bool>();
+    }
+    return std::nullopt;
+}
+
+// Text as sent, or a number written in decimal (routers send some values as numbers).
+std::optional<std::string> readText(const Json* value)
+{
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_string()) {
+        return value->get<std::string>();
+    }
+    if (value->is_number()) {
+        return value->dump();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> parseInteger(const std::string& text)
+{
+    std::int64_t number = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end != last || first == last) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// An integer, also when the router sends it as a string of digits.
+std::optional<std::int64_t> readInt(const Json* value)
+{
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_number_unsigned()) {
+        const auto number = value->get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (value->is_number_integer()) {
+        return value->get<std::int64_t>();
+    }
+    if (value->is_number_float()) {
+        const double number = value->get<double>();
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (value->is_string()) {
+        return parseInteger(value->get<std::string>());
+    }
+    return std::nullopt;
+}
+
+// A reboot-record key read as a decimal number, any fraction dropped.
+std::optional<std::int64_t> recordNumber(const std::string& key)
+{
+    const auto point = key.find('.');
+    const std::string whole = key.substr(0, point);
+    if (point != std::string::npos) {
+        const std::string fraction = key.substr(point + 1);
+        for (const char c : fraction) {
+            if (c < '0' || c > '9') {
+                return std::nullopt;
+            }
+        }
+    }
+    if (whole == "-" || whole == "+" || whole.empty()) {
+        return point != std::string::npos && key.size() > point + 1 ? std::optional<std::int64_t>(0) : std::nullopt;
+    }
+    return parseInteger(whole.front() == '+' ? whole.substr(1) : whole);
+}
+
+// Runs a public operation so that nothing escapes the module, whatever happens.
+template <typename Result, typename Body>
+Result safely(Result fallback, Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// ---- One exchange with the router ---------------------------------------------------
+
+struct Exchange {
+    Reply json;          // the parsed reply, or nothing on failure
+    long code = 0;       // transport code when the transport failed, else 0 (unreadable)
+    Http::Result http;
+};
+
+Exchange post(std::vector<std::string> headers, const char* contentType, const Json& body)
+{
+    Http::Request request;
+    request.method = "POST";
+    request.url = gState.url + "ws";
+    request.headers = std::move(headers);
+    request.headers.push_back(std::string("Content-Type: ") + contentType);
+    // Invalid UTF-8 given by a caller is replaced rather than thrown about.
+    request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    request.timeoutMs = gSeams.timeoutMs;
+    request.connectTo = gSeams.connectTo;
+
+    Exchange exchange;
+    exchange.http = Http::perform(request);
+    if (!exchange.http.ok()) {
+        exchange.code = exchange.http.error;
+        return exchange;
+    }
+    exchange.json = ParseReply(exchange.http.body);
+    return exchange;
+}
+
+Json callBody(const std::string& service, const std::string& method, const Reply& parameters)
+{
+    Json body = Json::object();
+    body["service"] = service;
+    body["method"] = method;
+    body["parameters"] = (parameters && !parameters->is_null()) ? *parameters : Json::object();
+    return body;
+}
+
+// One service call with the current session; nothing (and the last error set) on failure.
+Reply callOnce(const std::string& service, const std::string& method, const Reply& parameters)
+{
+    const std::string& ctx = gState.ctxId;
+    Exchange exchange = post({"Authorization: X-Sah " + ctx, "X-Context: " + ctx,
+                              "Cookie: " + gState.cookie + "; sah/contextId=" + ctx},
+                             kCallContentType, callBody(service, method, parameters));
+    if (!exchange.json) {
+        gState.lastErr = std::string(kCallFailedPrefix) + NetworkErrorMessage(exchange.code);
+    }
+    return std::move(exchange.json);
+}
+
+// The router answers error 13 "Permission denied" once it has dropped the session.
+bool sessionDropped(const Json& reply)
+{
+    const Json* errors = member(member(&reply, "result"), "errors");
+    if (errors == nullptr || !errors->is_array()) {
+        return false;
+    }
+    for (const Json& error : *errors) {
+        const auto code = readInt(member(&error, "error"));
+        if (code && *code == kPermissionDeniedCode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A login reply that refuses the password. Routers answer a wrong password with
+// "status" null (or a non-zero number) and "errors", and a lock-out after repeated
+// failures with "errors" alone (HTTP 401).
+bool loginRefused(const Json& reply)
+{
+    if (!reply.is_object()) {
+        return false;
+    }
+    const auto status = reply.find("status");
+    if (status != reply.end()) {
+        const bool zero = status->is_number_integer() && status->get<std::int64_t>() == 0;
+        if (!zero) {
+            return true;
+        }
+    }
+    const Json* data = member(&reply, "data");
+    const bool hasData = data != nullptr && data->is_object();
+    return member(&reply, "errors") != nullptr && !hasData;
+}
+
+Reply queryOrNothing(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt)
+{
+    return safely<Reply>(std::nullopt, [&] { return CallAPI(service, method, parameters); });
+}
+
+// The schedule query: nothing when it got no reply, else whether a schedule exists.
+std::optional<bool> scheduleQuery(const std::string& key)
+{
+    Json parameters = Json::object();
+    parameters["type"] = "ToD";
+    parameters["ID"] = key;
+    const Reply reply = CallAPI("Scheduler", "getSchedule", parameters);
+    if (!reply) {
+        return std::nullopt;
+    }
+    return ReplyIsSuccess(reply);
+}
+
+Json oneMember(const char* name, Json value)
+{
+    Json parameters = Json::object();
+    parameters[name] = std::move(value);
+    return parameters;
+}
+
+} // namespace
+
+// ---- Replies --------------------------------------------------------------------------
+
+Reply ParseReply(const std::string& body)
+{
+    return safely<Reply>(std::nullopt, [&]() -> Reply {
+        if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+            return Json::object();
+        }
+        // Some routers send device names that are not UTF-8: one bad name must
+        // not make the whole reply unreadable.
+        std::string repaired;
+        const std::string* text = &body;
+        if (!QByteArrayView(body.data(), static_cast<qsizetype>(body.size())).isValidUtf8()) {
+            repaired = qs(body).toUtf8().toStdString();
+            text = &repaired;
+        }
+        Json parsed = Json::parse(*text, nullptr, false);
+        if (parsed.is_discarded()) {
+            return std::nullopt;
+        }
+        return parsed;
+    });
+}
+
+// ---- Session and web-service calls ------------------------------------------------------
+
+bool TryConnect()
+{
+    gState.ctxId.clear();
+    gState.cookie.clear();
+    gState.authRefused = false;
+    return safely(false, [] {
+        Json parameters = Json::object();
+        parameters["applicationName"] = "webui";
+        parameters["username"] = gState.user;
+        parameters["password"] = gState.pwd;
+        const Exchange exchange = post({"Authorization: X-Sah-Login"}, kLoginContentType,
+                                       callBody("sah.Device.Information", "createContext", parameters));
+        if (!exchange.json) {
+            gState.lastErr = NetworkErrorMessage(exchange.code);
+            return false;
+        }
+        const Json& reply = *exchange.json;
+        if (loginRefused(reply)) {
+            gState.authRefused = true;
+            gState.lastErr = kRefusedText;
+            return false;
+        }
+        // Accepted only with "status" 0 and a context id; anything else is not a Livebox.
+        const auto contextId = readText(member(member(&reply, "data"), "contextID"));
+        if (!reply.contains("status") || !contextId || contextId->empty()) {
+            gState.lastErr = NetworkErrorMessage(0);
+            return false;
+        }
+        std::string cookie;
+        for (const std::string& value : exchange.http.headerValues("Set-Cookie")) {
+            cookie = ExtractSessid(value);
+            if (!cookie.empty()) {
+                break;
+            }
+        }
+        gState.ctxId = *contextId;
+        gState.cookie = cookie;
+        return true;
+    });
+}
+
+bool Connect()
+{
+    return safely(false, [] {
+        if (TryConnect()) {
+            return true;
+        }
+        if (gState.authRefused) {
+            return false;
+        }
+        const std::string gateway = CleanURL(GetDefaultGateway());
+        if (gateway.empty() || equalsIgnoringCase(gateway, gState.url)) {
+            return false;
+        }
+        const std::string previousURL = gState.url;
+        const std::string previousError = gState.lastErr;
+        gState.url = gateway;
+        if (TryConnect()) {
+            SaveURLToPrefs(gateway);
+            return true;
+        }
+        if (gState.authRefused) {
+            SaveURLToPrefs(gateway);
+            return false;
+        }
+        gState.url = previousURL;
+        gState.lastErr = previousError;
+        return false;
+    });
+}
+
+void Disconnect()
+{
+    gState.ctxId.clear();
+    gState.cookie.clear();
+}
+
+Reply CallAPI(const std::string& service, const std::string& method, const Reply& parameters)
+{
+    return safely<Reply>(std::nullopt, [&]() -> Reply {
+        const bool freshSession = gState.ctxId.empty();
+        if (freshSession && !Connect()) {
+            return std::nullopt;
+        }
+        Reply reply = callOnce(service, method, parameters);
+        // A session the router has dropped (after a while, or a reboot): log in
+        // once more and repeat the call once. A session made just now is not retried.
+        if (reply && !freshSession && sessionDropped(*reply)) {
+            if (!Connect()) {
+                return std::nullopt;
+            }
+            reply = callOnce(service, method, parameters);
+        }
+        return reply;
+    });
+}
+
+void CallAPIVoid(const std::string& service, const std::string& method, const Reply& parameters)
+{
+    static_cast<void>(CallAPI(service, method, parameters));
+}
+
+bool ReplyIsSuccess(const Reply& reply)
+{
+    return safely(false, [&] {
+        const Json* result = path(reply, {"result"});
+        if (result == nullptr || !result->is_object()) {
+            return false;
+        }
+        if (result->contains("errors")) {
+            return false;
+        }
+        const Json* status = member(result, "status");
+        if (status == nullptr) {
+            return false;
+        }
+        return status->is_boolean() ? status->get<bool>() : true;
+    });
+}
+
+bool APIExists(const std::string& service, const std::string& method)
+{
+    return safely(false, [&] {
+        const Reply reply = CallAPI(service, method);
+        const Json* result = path(reply, {"result"});
+        if (result == nullptr || !result->is_object()) {
+            return false;
+        }
+        const auto errors = result->find("errors");
+        if (errors == result->end()) {
+            return true;
+        }
+        if (errors->is_array()) {
+            for (const Json& error : *errors) {
+                const auto description = readText(member(&error, "description"));
+                if (description && equalsIgnoringCase(*description, kNotFoundDescription)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+}
+
+std::string LastError()
+{
+    return gState.lastErr;
+}
+
+bool LastErrorIsAuth()
+{
+    return gState.authRefused;
+}
+
+void SetPasswordInMemory(const std::string& password)
+{
+    gState.pwd = password;
+}
+
+std::string ExtractSessid(const std::string& setCookie)
+{
+    return safely(std::string(), [&] {
+        const QString value = qs(setCookie);
+        for (const QString& piece : value.split(QLatin1Char(';'))) {
+            const QString trimmed = piece.trimmed();
+            if (trimmed.contains(QLatin1String("sessid="), Qt::CaseInsensitive)) {
+                return trimmed.toStdString();
+            }
+        }
+        return std::string();
+    });
+}
+
+std::string NetworkErrorMessage(long code)
+{
+    switch (code) {
+    case 0:
+        return "l'appareil à cette adresse ne répond pas comme une Livebox.";
+    case Http::kTimedOut:
+        return "la Livebox ne répond pas (délai dépassé).";
+    case Http::kCannotFindHost:
+        return "nom d'hôte introuvable (ce Mac n'utilise peut-être pas le DNS de la Livebox).";
+    case Http::kCannotConnectToHost:
+        return "impossible de se connecter à cette adresse.";
+    case Http::kConnectionLost:
+        return "la connexion réseau a été interrompue.";
+    case Http::kNotConnectedToInternet:
+        return "ce Mac n'est connecté à aucun réseau.";
+    case -1022:
+        // macOS's transport security; libcurl never reports it.
+        return "adresse bloquée par la sécurité de macOS (connexion non chiffrée).";
+    default:
+        return "erreur réseau (code " + std::to_string(code) + ").";
+    }
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+void SetWifi(bool on)
+{
+    Json parameters = Json::object();
+    parameters["Enable"] = on;
+    parameters["Status"] = on;
+    CallAPIVoid("NMC.Wifi", "set", parameters);
+}
+
+void SetGuestWifi(bool on)
+{
+    CallAPIVoid("NMC.Guest", "set", oneMember("Enable", on));
+}
+
+void SetScheduler(bool on)
+{
+    CallAPIVoid("WiFiScheduler", "enableSchedule", oneMember("enable", on));
+}
+
+void SetAutoBackup(bool on)
+{
+    CallAPIVoid("NMC.NetworkConfig", "enableNetworkBR", oneMember("state", on));
+}
+
+void SetShowWifiPassword(bool on)
+{
+    CallAPIVoid("Screen", "setShowWifiPassword", oneMember("Enable", on));
+}
+
+void SetLEDBrightness(const std::string& led, std::int64_t brightness)
+{
+    CallAPIVoid("LEDs.LED." + led, "set", oneMember("Brightness", brightness));
+}
+
+void Ring(const std::string& ringTone)
+{
+    if (ringTone.empty()) {
+        CallAPIVoid("VoiceService.VoiceApplication", "ring");
+    } else {
+        CallAPIVoid("VoiceService.VoiceApplication", "ring", oneMember("ringtone", ringTone));
+    }
+}
+
+void Reboot()
+{
+    CallAPIVoid("NMC", "reboot", oneMember("reason", "GUI_Reboot"));
+}
+
+void Reset()
+{
+    CallAPIVoid("NMC", "reset");
+}
+
+void ForceBackup()
+{
+    CallAPIVoid("NMC.NetworkConfig", "launchNetworkBackup", oneMember("delay", true));
+}
+
+void ForceRestore()
+{
+    CallAPIVoid("NMC.NetworkConfig", "launchNetworkRestore");
+}
+
+// ---- Value queries ----------------------------------------------------------------------------
+
+bool GetWifiState()
+{
+    return readBool(path(queryOrNothing("NMC.Wifi", "get"), {"result", "status", "Enable"})).value_or(false);
+}
+
+bool GetGuestWifiState()
+{
+    return readBool(path(queryOrNothing("NMC.Guest", "get"), {"result", "status", "Enable"})).value_or(false);
+}
+
+std::string GetLiveboxModel()
+{
+    return readText(path(queryOrNothing("DeviceInfo", "get"), {"result", "status", "ProductClass"})).value_or("");
+}
+
+bool GetAutoBackupState()
+{
+    return readBool(path(queryOrNothing("NMC.NetworkConfig", "get"), {"result", "status", "Enable"}))
+        .value_or(false);
+}
+
+std::string GetLastBackupDate()
+{
+    return readText(path(queryOrNothing("NMC.NetworkConfig", "get"), {"result", "status", "ConfigDate"}))
+        .value_or("");
+}
+
+bool GetSchedulerState()
+{
+    const Reply reply = queryOrNothing("PowerManagement", "getProfiles", oneMember("profile", "WiFi"));
+    return readBool(path(reply, {"result", "status", "WiFi", "Activate"})).value_or(false);
+}
+
+bool GetShowWifiPasswordState()
+{
+    return readBool(path(queryOrNothing("Screen", "getShowWifiPassword"), {"result", "status"})).value_or(false);
+}
+
+std::string GetFirewallLevel()
+{
+    return readText(path(queryOrNothing("Firewall", "getFirewallLevel"), {"result", "status"})).value_or("");
+}
+
+std::int64_t GetLEDBrightness(const std::string& led)
+{
+    return readInt(path(queryOrNothing("LEDs.LED." + led, "get"), {"result", "status", "Brightness"})).value_or(-1);
+}
+
+bool GetLastReboot(std::string& bootDate, std::string& reason)
+{
+    bootDate.clear();
+    reason.clear();
+    return safely(false, [&] {
+        const Reply reply = CallAPI("NMC.Reboot.Reboot", "get");
+        const Json* records = path(reply, {"result", "status"});
+        if (records == nullptr || !records->is_object()) {
+            return false;
+        }
+        std::int64_t newest = -1;
+        std::int64_t previous = -1;
+        for (const auto& [key, record] : records->items()) {
+            static_cast<void>(record);
+            const auto number = recordNumber(key);
+            if (!number) {
+                continue;
+            }
+            if (*number > newest) {
+                previous = newest;
+                newest = *number;
+            } else if (*number > previous) {
+                previous = *number;
+            }
+        }
+        if (newest < 0) {
+            return false;
+        }
+        const Json* newestRecord = member(records, std::to_string(newest).c_str());
+        const auto date = readText(member(newestRecord, "BootDate"));
+        const auto bootReason = readText(member(newestRecord, "BootReason"));
+        if (!date || !bootReason) {
+            return false;
+        }
+        std::string shutdownReason;
+        if (previous >= 0) {
+            const auto text = readText(member(member(records, std::to_string(previous).c_str()), "ShutdownReason"));
+            if (!text) {
+                return false;
+            }
+            shutdownReason = *text;
+        }
+        bootDate = *date;
+        reason = RebootReasonLabel(shutdownReason, *bootReason);
+        return true;
+    });
+}
+
+std::string RebootReasonLabel(const std::string& shutdownReason, const std::string& bootReason)
+{
+    if (equalsIgnoringCase(shutdownReason, "Upgrade")) {
+        return "mise à jour logicielle";
+    }
+    if (equalsIgnoringCase(shutdownReason, "GUI_Reboot")) {
+        return "redémarrage manuel";
+    }
+    if (!shutdownReason.empty()) {
+        return shutdownReason;
+    }
+    if (equalsIgnoringCase(bootReason, "Unsupported chipset")) {
+        return "coupure de courant ou interrupteur";
+    }
+    return "raison inconnue";
+}
+
+// ---- Whole-reply queries -------------------------------------------------------------------------
+
+Reply GetDeviceInfo()
+{
+    return queryOrNothing("DeviceInfo", "get");
+}
+
+Reply GetWANStatus()
+{
+    return queryOrNothing("NMC", "getWANStatus");
+}
+
+Reply GetMemoryStatus()
+{
+    return queryOrNothing("DeviceInfo.MemoryStatus", "get");
+}
+
+Reply GetRebootInfo()
+{
+    return queryOrNothing("NMC.Reboot", "get");
+}
+
+Reply GetUPnPInfo()
+{
+    return queryOrNothing("UPnP-IGD", "get");
+}
+
+Reply GetUSBInfo()
+{
+    return queryOrNothing("Devices", "get", oneMember("expression", "usb"));
+}
+
+Reply GetWifiRadios()
+{
+    return queryOrNothing("NeMo.Intf.lan", "getMIBs", oneMember("mibs", "wlanradio wlanvap"));
+}
+
+Reply GetGuestVAPs()
+{
+    return queryOrNothing("NeMo.Intf.guest", "getMIBs", oneMember("mibs", "wlanvap"));
+}
+
+Reply GetDHCPConfig()
+{
+    return queryOrNothing("DHCPv4.Server", "getDHCPServerPool");
+}
+
+Reply GetEthernetPorts()
+{
+    return queryOrNothing("NeMo.Intf.lan", "getMIBs", oneMember("mibs", "eth"));
+}
+
+// ---- Devices ------------------------------------------------------------------------------------------
+
+Reply GetDevices()
+{
+    return safely<Reply>(std::nullopt, []() -> Reply {
+        Reply reply = CallAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"));
+        if (!reply) {
+            return std::nullopt;
+        }
+        Json* result = (reply->is_object() && reply->contains("result")) ? &(*reply)["result"] : nullptr;
+        Json* status = (result != nullptr && result->is_object() && result->contains("status"))
+                           ? &(*result)["status"]
+                           : nullptr;
+        if (status == nullptr || !status->is_array()) {
+            gState.lastErr = kDevicesUnavailable;
+            return std::nullopt;
+        }
+        return std::move(*status);
+    });
+}
+
+bool SetDeviceName(const std::string& key, const std::string& name)
+{
+    return ReplyIsSuccess(queryOrNothing("Devices.Device." + key, "setName", oneMember("name", name)));
+}
+
+bool DeleteDevice(const std::string& key)
+{
+    return ReplyIsSuccess(queryOrNothing("Devices", "destroyDevice", oneMember("key", key)));
+}
+
+bool HasDeviceSchedule(const std::string& key)
+{
+    return safely(false, [&] { return scheduleQuery(key).value_or(false); });
+}
+
+bool OverrideDeviceSchedule(const std::string& key, const std::string& mode)
+{
+    Json parameters = Json::object();
+    parameters["type"] = "ToD";
+    parameters["ID"] = key;
+    parameters["override"] = mode;
+    return ReplyIsSuccess(queryOrNothing("Scheduler", "overrideSchedule", parameters));
+}
+
+bool BlockDevice(const std::string& key)
+{
+    return safely(false, [&] {
+        if (HasDeviceSchedule(key)) {
+            return OverrideDeviceSchedule(key, "Disable");
+        }
+        Json info = Json::object();
+        info["ID"] = key;
+        info["base"] = "Weekly";
+        info["def"] = "Enable";
+        info["schedule"] = Json::array();
+        info["enable"] = true;
+        info["override"] = "Disable";
+        Json parameters = Json::object();
+        parameters["type"] = "ToD";
+        parameters["info"] = std::move(info);
+        return ReplyIsSuccess(CallAPI("Scheduler", "addSchedule", parameters));
+    });
+}
+
+bool UnblockDevice(const std::string& key)
+{
+    return safely(false, [&] {
+        const auto hasSchedule = scheduleQuery(key);
+        if (!hasSchedule) {
+            // No reply at all: the device's state is unknown, so nothing was unblocked.
+            return false;
+        }
+        return *hasSchedule ? OverrideDeviceSchedule(key, "Enable") : true;
+    });
+}
+
+// ---- Router address ---------------------------------------------------------------------------------------
+
+std::string CleanURL(const std::string& address)
+{
+    return safely(std::string(), [&] {
+        QString text = qs(address).trimmed();
+        text.remove(QLatin1Char('\t'));
+        text.remove(QLatin1Char('\n'));
+        text.remove(QLatin1Char('\r'));
+        if (text.isEmpty()) {
+            return std::string();
+        }
+        if (!text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+            !text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+            text.prepend(QLatin1String("http://"));
+        }
+        if (!text.endsWith(QLatin1Char('/'))) {
+            text.append(QLatin1Char('/'));
+        }
+        return text.toStdString();
+    });
+}
+
+void LoadURLFromPrefs()
+{
+    const std::string stored = CleanURL(Settings::readString(Settings::kLiveboxURL));
+    gState.url = stored.empty() ? std::string(kDefaultURL) : stored;
+}
+
+void SaveURLToPrefs(const std::string& address)
+{
+    const std::string url = CleanURL(address);
+    if (url.empty()) {
+        return;
+    }
+    gState.url = url;
+    Settings::writeString(Settings::kLiveboxURL, url);
+}
+
+void SetURLInMemory(const std::string& address)
+{
+    const std::string url = CleanURL(address);
+    if (!url.empty()) {
+        gState.url = url;
+    }
+}
+
+std::string CurrentURL()
+{
+    return gState.url;
+}
+
+// ---- Stored password ------------------------------------------------------------------------------------------
+
+bool LoadPasswordFromPrefs()
+{
+    const std::string stored = Settings::readString(Settings::kLiveboxPassword);
+    if (stored.empty()) {
+        return false;
+    }
+    try {
+        gState.pwd = EncryptionModule::Decrypt(EncryptionModule::GetMachineID(), stored);
+        return !gState.pwd.empty();
+    } catch (...) {
+        Settings::remove(Settings::kLiveboxPassword);
+        gState.pwd.clear();
+        return false;
+    }
+}
+
+void SavePasswordToPrefs(const std::string& password)
+{
+    gState.pwd = password;
+    Settings::writeString(Settings::kLiveboxPassword,
+                          EncryptionModule::Encrypt(EncryptionModule::GetMachineID(), password));
+}
+
+void ClearStoredPassword()
+{
+    Settings::remove(Settings::kLiveboxPassword);
+}
+
+// ---- Default gateway ----------------------------------------------------------------------------------------------
+
+std::string GetDefaultGateway()
+{
+    return safely(std::string(), [] {
+        const std::vector<std::string> candidates =
+            gSeams.gatewayCandidates ? gSeams.gatewayCandidates() : Platform::DefaultGatewayCandidates();
+        for (const std::string& candidate : candidates) {
+            if (IsPrivateIPv4(candidate)) {
+                return candidate;
+            }
+        }
+        return std::string();
+    });
+}
+
+bool IsPrivateIPv4(const std::string& address)
+{
+    int parts[4] = {};
+    int count = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t dot = address.find('.', start);
+        const size_t end = dot == std::string::npos ? address.size() : dot;
+        if (count == 4 || end == start) {
+            return false;
+        }
+        int value = 0;
+        for (size_t i = start; i < end; ++i) {
+            const char c = address[i];
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            // Leading zeros are plain decimal; stop counting once past 255.
+            value = std::min(value * 10 + (c - '0'), 256);
+        }
+        if (value > 255) {
+            return false;
+        }
+        parts[count++] = value;
+        if (dot == std::string::npos) {
+            break;
+        }
+        start = dot + 1;
+    }
+    if (count != 4) {
+        return false;
+    }
+    const int first = parts[0];
+    const int second = parts[1];
+    return first == 10 || (first == 172 && second >= 16 && second <= 31) || (first == 192 && second == 168);
+}
+
+// ---- Seams --------------------------------------------------------------------------------------------------------------
+
+namespace Testing {
+
+void Reset()
+{
+    gState = State{};
+}
+
+void SetGatewayCandidates(std::function<std::vector<std::string>()> lookup)
+{
+    gSeams.gatewayCandidates = std::move(lookup);
+}
+
+void SetConnectTo(std::vector<std::string> entries)
+{
+    gSeams.connectTo = std::move(entries);
+}
+
+void SetTimeoutMs(long ms)
+{
+    gSeams.timeoutMs = ms;
+}
+
+} // namespace Testing
+
+} // namespace ModuleLivebox
