@@ -914,6 +914,19 @@ struct TestRouter::Impl {
         return std::nullopt;
     }
 
+    // A setting for a whole service (empty method) replaces those of its methods.
+    void setMisbehaviour(const std::string& service, const std::string& method, Misbehaviour misbehaviour)
+    {
+        if (method.empty()) {
+            std::erase_if(faults, [&](const auto& entry) { return entry.first.first == service; });
+        }
+        if (misbehaviour.raw || misbehaviour.fault != Fault::None) {
+            faults[{service, method}] = std::move(misbehaviour);
+        } else {
+            faults.erase({service, method});
+        }
+    }
+
     Reply handle(const httplib::Request& httpRequest);
     Reply login(const Request& request, bool bodyIsJson);
     Content call(const std::string& service, const std::string& method, const Json& params);
@@ -1630,11 +1643,7 @@ int TestRouter::sessionCount() const
 void TestRouter::setFault(const std::string& service, const std::string& method, Fault fault)
 {
     std::lock_guard lock(d->mutex);
-    if (fault == Fault::None) {
-        d->faults.erase({service, method});
-    } else {
-        d->faults[{service, method}] = Impl::Misbehaviour{fault, false, 200, {}};
-    }
+    d->setMisbehaviour(service, method, Impl::Misbehaviour{fault, false, 200, {}});
 }
 
 void TestRouter::removeService(const std::string& service)
@@ -1645,7 +1654,7 @@ void TestRouter::removeService(const std::string& service)
 void TestRouter::setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body)
 {
     std::lock_guard lock(d->mutex);
-    d->faults[{service, method}] = Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)};
+    d->setMisbehaviour(service, method, Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)});
 }
 
 void TestRouter::setStallSeconds(int seconds)

@@ -164,7 +164,8 @@ public:
 
     // ---- Faults ----
     // service "sah.Device.Information" with method "createContext" targets the login.
-    // An empty method applies the fault to every method of the service.
+    // An empty method applies the fault to every method of the service and replaces
+    // what was set for its methods before; Fault::None clears.
     void setFault(const std::string& service, const std::string& method, Fault fault);
     // Shortcut: the router lacks this service (NotFound for every method).
     void removeService(const std::string& service);

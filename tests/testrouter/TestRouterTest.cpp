@@ -439,7 +439,8 @@ TEST_F(TestRouterTest, UnknownServicesAndMethodsAreNotFound)
     // A router without the guest interface, as a Livebox 3.
     router.editState([](Json& state) { state["nemo"].erase("guest"); });
     EXPECT_EQ(call("NeMo.Intf.guest", "getMIBs", {{"mibs", "wlanvap"}}), notFound("NeMo.Intf.guest"));
-    // removeService hides every method of one service, and only it.
+    // removeService hides every method of one service, and only it, even one given a reply before.
+    router.setRawReply("PowerManagement", "getProfiles", 200, R"({"result":{"status":{}}})");
     router.removeService("PowerManagement");
     EXPECT_EQ(call("PowerManagement", "getProfiles", {{"profile", "WiFi"}}), notFound("PowerManagement"));
     EXPECT_FALSE(call("Screen", "getShowWifiPassword").contains("errors"));
