@@ -308,6 +308,9 @@ private:
 std::optional<std::string> filterDevices(const Json& devices, const std::string& expression)
 {
     TagExpression parsed(expression);
+    if (!parsed.matches({})) {
+        return std::nullopt;
+    }
     std::string text = "[";
     for (const Json& record : devices) {
         const Json* tags = member(record, "Tags");
@@ -360,6 +363,19 @@ std::vector<int> connectionSockets(int localPort, int peerPort)
         }
     }
     return found;
+}
+
+// Writes what it can of the text to a connection the client may already have
+// left, without the SIGPIPE that would end the test process.
+void sendQuietly(int fd, const std::string& text)
+{
+#ifdef MSG_NOSIGNAL
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+#else
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+    ::send(fd, text.data(), text.size(), 0);
+#endif
 }
 
 // ---- The default router ----
@@ -896,6 +912,19 @@ struct TestRouter::Impl {
             }
         }
         return std::nullopt;
+    }
+
+    // A setting for a whole service (empty method) replaces those of its methods.
+    void setMisbehaviour(const std::string& service, const std::string& method, Misbehaviour misbehaviour)
+    {
+        if (method.empty()) {
+            std::erase_if(faults, [&](const auto& entry) { return entry.first.first == service; });
+        }
+        if (misbehaviour.raw || misbehaviour.fault != Fault::None) {
+            faults[{service, method}] = std::move(misbehaviour);
+        } else {
+            faults.erase({service, method});
+        }
     }
 
     Reply handle(const httplib::Request& httpRequest);
@@ -1450,7 +1479,7 @@ bool TestRouter::start(int port)
                 const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType
                     + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n"
                     + reply.body.substr(0, reply.body.size() / 2);
-                ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+                sendQuietly(fd, head);
                 ::shutdown(fd, SHUT_RDWR);
             }
             return;
@@ -1485,7 +1514,13 @@ bool TestRouter::start(int port)
     d->port = bound;
     d->server = std::move(server);
     d->thread = std::thread([impl] { impl->server->listen_after_bind(); });
-    return true;
+    // httplib's stop() does nothing until the server runs: wait for it, so that
+    // a stop() right after start() cannot leave the listening thread behind.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!d->server->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return d->server->is_running();
 }
 
 void TestRouter::stop()
@@ -1497,9 +1532,12 @@ void TestRouter::stop()
         std::lock_guard lock(d->mutex);
         d->stopping = true;
     }
-    d->wake.notify_all();
+    d->wake.notify_all();   // stalled exchanges end now
     d->server->stop();
-    // Wake the workers waiting on idle keep-alive connections.
+    // Workers wait up to the keep-alive time-out on idle connections before the
+    // pool can be joined; shutting those connections down ends the wait at once.
+    // (A descriptor closed and reused by another thread between the look-up and
+    // the shutdown would be hit instead: the window is a few instructions wide.)
     for (const int fd : connectionSockets(d->port, 0)) {
         ::shutdown(fd, SHUT_RDWR);
     }
@@ -1605,11 +1643,7 @@ int TestRouter::sessionCount() const
 void TestRouter::setFault(const std::string& service, const std::string& method, Fault fault)
 {
     std::lock_guard lock(d->mutex);
-    if (fault == Fault::None) {
-        d->faults.erase({service, method});
-    } else {
-        d->faults[{service, method}] = Impl::Misbehaviour{fault, false, 200, {}};
-    }
+    d->setMisbehaviour(service, method, Impl::Misbehaviour{fault, false, 200, {}});
 }
 
 void TestRouter::removeService(const std::string& service)
@@ -1620,7 +1654,7 @@ void TestRouter::removeService(const std::string& service)
 void TestRouter::setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body)
 {
     std::lock_guard lock(d->mutex);
-    d->faults[{service, method}] = Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)};
+    d->setMisbehaviour(service, method, Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)});
 }
 
 void TestRouter::setStallSeconds(int seconds)

@@ -113,7 +113,11 @@ public:
         std::string header(const std::string& name) const;
     };
 
-    // How a call may misbehave (see setFault).
+    // How a call may misbehave (see setFault). A fixed reply (setRawReply), Http500Json,
+    // EmptyBody, NonJson, Stall and Drop come before the session check, as a broken
+    // router or proxy would; NotFound and ErrorReply answer only a valid session
+    // (without one the call gets error 13). A ws-4 call or the login gets the error
+    // replies without the "result" wrapper.
     enum class Fault {
         None,
         NotFound,      // {"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found",...}]}}
@@ -131,8 +135,10 @@ public:
     TestRouter(const TestRouter&) = delete;
     TestRouter& operator=(const TestRouter&) = delete;
 
-    // Binds 127.0.0.1 on a free port (or the given one) and serves from a background thread.
+    // Binds 127.0.0.1 on a free port (or the given one) and serves from a background
+    // thread; returns once it serves. State, record and faults stay across stop/start.
     bool start(int port = 0);
+    // Ends stalled exchanges and idle connections, then waits for the server's threads.
     void stop();
     int port() const;
     std::string baseUrl() const;   // "http://127.0.0.1:<port>/"
@@ -160,15 +166,17 @@ public:
     void setLoginLocked(bool locked);
     // Forgets every session, as a reboot does: later calls get error 13.
     void dropSessions();
-    int sessionCount() const;
+    int sessionCount() const;   // each accepted login opens one
 
     // ---- Faults ----
     // service "sah.Device.Information" with method "createContext" targets the login.
-    // An empty method applies the fault to every method of the service.
+    // An empty method applies the fault to every method of the service and replaces
+    // what was set for its methods before; Fault::None clears.
     void setFault(const std::string& service, const std::string& method, Fault fault);
     // Shortcut: the router lacks this service (NotFound for every method).
     void removeService(const std::string& service);
-    // A fixed reply for one call: HTTP status and raw body.
+    // A fixed reply for one call (or, with an empty method, every call of the
+    // service): HTTP status and raw body, sent with or without a session.
     void setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body);
     void setStallSeconds(int seconds);
     void clearFaults();
