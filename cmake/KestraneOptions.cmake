@@ -23,7 +23,6 @@ set(KESTRANE_UPDATE_SERVER "https://www.kestrane.example" CACHE STRING
     "Update server: the version file is read at <server>/auto-update/kestrane/version.txt")
 set(KESTRANE_WEBSITE "https://www.kestrane.example" CACHE STRING
     "Maker's web site (the about box's link); the download page is <site>/kestrane/")
-set(KESTRANE_DONATE_URL "https://donate.kestrane.example/kestrane" CACHE STRING "Donation page")
 set(KESTRANE_CONTACT_EMAIL "contact@kestrane.example" CACHE STRING "Maker's e-mail address")
 set(KESTRANE_PAYPAL_DONATE_URL "https://paypal.kestrane.example/donate/?hosted_button_id=KESTRANE" CACHE STRING
     "PayPal's hosted page of the maker's donation button (payment by PayPal or card)")

@@ -20,6 +20,7 @@ public:
     void setCaption(const QString& caption);
     int Style() const { return mStyle; }
     void setStyle(int style);
+    using QWidget::setStyle; // the widget style (QStyle*) stays reachable
 
     // The caption's point size for the current size: 15 when it fits, down to 10.
     qreal FittedFontSize() const;

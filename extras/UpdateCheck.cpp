@@ -183,6 +183,8 @@ bool CheckUpdate(UpdateError& error)
         "Cache-Control: no-cache",
     };
     request.timeoutMs = state().timeoutMs;
+    // A moved file is followed, as the desktop platforms' URL loading does.
+    request.followRedirects = true;
 
     const Http::Result reply = state().transport ? state().transport(request) : Http::perform(request);
     if (!reply.ok()) {

@@ -35,8 +35,8 @@ Window1* gInstance = nullptr;
 constexpr int kOpeningWidth = 750;
 constexpr int kOpeningHeight = 510;
 constexpr int kMargin = 10;
-constexpr QSize kGroupSize(350, 190);
-constexpr QSize kDevicesListSize(700, 370);
+constexpr QSize kGroupSize(350, 180);
+constexpr QSize kDevicesListSize(700, 350);
 
 template <typename T>
 T* named(T* widget, const char* name)
@@ -97,6 +97,8 @@ QSlider* newLightSlider(const char* name, QWidget* parent)
 void setUpList(QTreeWidget* list, int columns, Qt::ScrollBarPolicy horizontal)
 {
     list->setColumnCount(columns);
+    // [tabs] Qt numbers new columns "1", "2"…: the layout gives no header texts.
+    list->setHeaderLabels(QStringList(columns, QString()));
     list->setHeaderHidden(false);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);

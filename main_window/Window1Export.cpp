@@ -1,7 +1,99 @@
 // Export of the four lists to a text file.
+#include "Desktop.h"
 #include "Window1.h"
 
-void Window1::btnExporter_Pressed() {}
-QString Window1::GenererExport() { return {}; }
-void Window1::AjouterContenuListBox(const QTreeWidget*, QStringList&) {}
-void Window1::AjouterAppareils(QStringList&) {}
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+void Window1::btnExporter_Pressed()
+{
+    const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
+    const QString suggested = QStringLiteral("Infos_Livebox_") + QString(model).replace(QLatin1Char(' '), QLatin1Char('_'))
+                              + QStringLiteral(".txt");
+    const QString path = Desktop::getSaveFileName(QStringLiteral("Exporter les informations Livebox"),
+                                                  QStringLiteral("Choisissez l'emplacement du fichier"), suggested);
+    if (path.isEmpty()) {
+        return;
+    }
+
+    const QByteArray text = GenererExport().toUtf8();
+
+    // Written beside the target and renamed over it once complete, so that a
+    // failed export never leaves half a file in place of an earlier one.
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    if (!written) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        Desktop::MessageDialog failure;
+        failure.icon = Desktop::Icon::Stop;
+        failure.message = QStringLiteral("Erreur d'écriture");
+        failure.explanation = QStringLiteral("Impossible d'enregistrer le fichier :\n") + error;
+        Desktop::showMessageDialog(failure);
+        return;
+    }
+
+    Desktop::MessageDialog success;
+    success.icon = Desktop::Icon::Note;
+    success.message = QStringLiteral("Export réussi");
+    success.explanation = QStringLiteral("Les informations ont été enregistrées dans :\n\n") + QFileInfo(path).absoluteFilePath();
+    Desktop::showMessageDialog(success);
+}
+
+QString Window1::GenererExport()
+{
+    QStringList lines;
+    lines << QStringLiteral("# Export généré par Kestrane");
+    lines << QStringLiteral("# Date : ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    lines << QStringLiteral("# Modèle : ") + QString::fromStdString(ModuleLivebox::GetLiveboxModel());
+
+    const struct {
+        const QTreeWidget* list;
+        QString title;
+    } sections[] = {
+        {lstLiveboxInfo, QStringLiteral("### Informations Livebox")},
+        {lstWifiInfo, QStringLiteral("### Informations Wi-Fi")},
+        {lstLANInfo, QStringLiteral("### Informations LAN")},
+    };
+    for (const auto& section : sections) {
+        lines << QString() << section.title;
+        AjouterContenuListBox(section.list, lines);
+    }
+    lines << QString() << QStringLiteral("### Appareils");
+    AjouterAppareils(lines);
+
+    lines << QString(); // the text ends with one line feed
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Window1::AjouterContenuListBox(const QTreeWidget* list, QStringList& lines)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        const QString label = row->text(0);
+        const QString value = row->text(1);
+        if (label.isEmpty() && value.isEmpty()) {
+            lines << QString();
+        } else if (label.contains(QStringLiteral("──"))) {
+            lines << QString() << QStringLiteral("# ") + QString(label).remove(QStringLiteral("──")).trimmed();
+        } else {
+            lines << label + QStringLiteral(" = ") + value;
+        }
+    }
+}
+
+void Window1::AjouterAppareils(QStringList& lines)
+{
+    for (int i = 0; i < lstAppareils->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lstAppareils->topLevelItem(i);
+        QStringList cells;
+        for (int column = 1; column < lstAppareils->columnCount(); ++column) {
+            if (!row->text(column).isEmpty()) {
+                cells << row->text(column);
+            }
+        }
+        lines << row->text(0) + QStringLiteral(" = ") + cells.join(QStringLiteral(" | "));
+    }
+}

@@ -1,20 +1,462 @@
 // Infos Livebox, Infos Wi-Fi and Infos LAN tabs.
+#include "JsonRead.h"
+#include "ListHelper.h"
 #include "Window1.h"
 
-void Window1::FillLiveboxInfo() {}
-void Window1::AjouterInfoLivebox(const Json*, const QString&, const QString&) {}
-void Window1::AjouterInfoUSB(const Json*) {}
-QString Window1::FormatUpTime(qint64) { return {}; }
-QString Window1::FormatMemoire(qint64) { return {}; }
-QString Window1::TraduireFirewallLevel(const QString& level) { return level; }
+#include <QCheckBox>
+#include <QTextBoundaryFinder>
+#include <QTreeWidget>
 
-void Window1::FillWifiInfo() {}
-void Window1::AjouterRadio(const Json&, const Json*) {}
-void Window1::AjouterGuestVAP(const QString&, const Json&) {}
-const Window1::Json* Window1::TrouverVAPPourRadio(const Json*, const QString&) { return nullptr; }
-QString Window1::TraduireStandard(const QString& code) { return code; }
-QString Window1::MasquerMotDePasse(const QString&) { return {}; }
+using namespace JsonRead;
 
-void Window1::FillLANInfo() {}
-void Window1::AjouterPortEthernet(const QString&, const Json&) {}
-QString Window1::FormatLeaseTime(qint64) { return {}; }
+namespace {
+
+QString OuiNon(bool value)
+{
+    return value ? QStringLiteral("Oui") : QStringLiteral("Non");
+}
+
+// The router's "result" → member object of a reply, when there is one.
+const Window1::Json* ResultObject(const ModuleLivebox::Reply& reply, const char* member)
+{
+    return reply ? ObjectPath(&*reply, {"result", member}) : nullptr;
+}
+
+// The text without its first `count` characters (code points, not UTF-16 units).
+QString WithoutFirstCharacters(const QString& text, int count)
+{
+    int position = 0;
+    for (int dropped = 0; dropped < count && position < text.size(); ++dropped) {
+        position += (text.at(position).isHighSurrogate() && position + 1 < text.size()) ? 2 : 1;
+    }
+    return text.mid(position);
+}
+
+} // namespace
+
+// ---- Infos Livebox -----------------------------------------------------------
+
+void Window1::FillLiveboxInfo()
+{
+    ListHelper::ResetInfoList(lstLiveboxInfo, QStringLiteral("40%,60%"));
+
+    const ModuleLivebox::Reply deviceReply = ModuleLivebox::GetDeviceInfo();
+    if (!deviceReply) {
+        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Erreur"),
+                           QStringLiteral("Impossible de récupérer les informations."));
+        return;
+    }
+    const Json* device = ObjectPath(&*deviceReply, {"result", "status"});
+    if (device == nullptr) {
+        return;
+    }
+
+    AjouterInfoLivebox(device, QStringLiteral("Manufacturer"), QStringLiteral("Fabricant"));
+
+    const ModuleLivebox::Reply upnpReply = ModuleLivebox::GetUPnPInfo();
+    if (const Json* upnp = ResultObject(upnpReply, "status")) {
+        AjouterInfoLivebox(upnp, QStringLiteral("ModelName"), QStringLiteral("Nom du modèle"));
+        AjouterInfoLivebox(upnp, QStringLiteral("ModelNumber"), QStringLiteral("Numéro du modèle"));
+        AjouterInfoLivebox(upnp, QStringLiteral("WANAccessProvider"), QStringLiteral("Nom Familier"));
+    }
+
+    AjouterInfoLivebox(device, QStringLiteral("ProductClass"), QStringLiteral("Modèle"));
+    AjouterInfoLivebox(device, QStringLiteral("ModelName"), QStringLiteral("Référence Fabricant"));
+    AjouterInfoLivebox(device, QStringLiteral("SerialNumber"), QStringLiteral("Numéro de série"));
+    AjouterInfoLivebox(device, QStringLiteral("HardwareVersion"), QStringLiteral("Version matérielle"));
+    AjouterInfoLivebox(device, QStringLiteral("SoftwareVersion"), QStringLiteral("Version logicielle"));
+    AjouterInfoLivebox(device, QStringLiteral("RescueVersion"), QStringLiteral("Version de secours"));
+    AjouterInfoLivebox(device, QStringLiteral("AdditionalSoftwareVersion"), QStringLiteral("Version Firmware Orange"));
+    AjouterInfoLivebox(device, QStringLiteral("BaseMAC"), QStringLiteral("Adresse MAC"));
+    AjouterInfoLivebox(device, QStringLiteral("ExternalIPAddress"), QStringLiteral("Adresse IP publique"));
+    AjouterInfoLivebox(device, QStringLiteral("Country"), QStringLiteral("Pays"));
+    AjouterInfoLivebox(device, QStringLiteral("DeviceStatus"), QStringLiteral("État (statut)"));
+    if (const auto upTime = Integer(device, "UpTime")) {
+        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Temps d'activité"), FormatUpTime(*upTime));
+    }
+    AjouterInfoLivebox(device, QStringLiteral("NumberOfReboots"), QStringLiteral("Nombre de redémarrages"));
+
+    const ModuleLivebox::Reply rebootReply = ModuleLivebox::GetRebootInfo();
+    if (const Json* reboot = ResultObject(rebootReply, "status")) {
+        AjouterInfoLivebox(reboot, QStringLiteral("BootCounter"), QStringLiteral("Nombre total de redémarrages"));
+    }
+
+    const struct {
+        const char* key;
+        const char* label;
+    } occurred[] = {
+        {"UpgradeOccurred", "Mise à jour effectuée"},
+        {"RestoreOccurred", "Restauration effectuée"},
+        {"ResetOccurred", "Reset effectué"},
+    };
+    for (const auto& row : occurred) {
+        if (const auto value = Boolean(device, row.key)) {
+            ListHelper::AddRow(lstLiveboxInfo, QString::fromUtf8(row.label), OuiNon(*value));
+        }
+    }
+
+    const QString firewallLevel = QString::fromStdString(ModuleLivebox::GetFirewallLevel());
+    if (!firewallLevel.isEmpty()) {
+        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Niveau du firewall"), TraduireFirewallLevel(firewallLevel));
+    }
+
+    const ModuleLivebox::Reply wanReply = ModuleLivebox::GetWANStatus();
+    if (const auto wanState = Text(ResultObject(wanReply, "data"), "WanState")) {
+        const bool up = wanState->compare(QLatin1String("up"), Qt::CaseInsensitive) == 0;
+        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("État Internet"),
+                           up ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
+    }
+
+    const bool telephony = ModuleLivebox::APIExists("VoiceService.VoiceApplication", "getCallList");
+    ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Téléphonie"),
+                       telephony ? QStringLiteral("Disponible") : QStringLiteral("Non disponible"));
+
+    const ModuleLivebox::Reply memoryReply = ModuleLivebox::GetMemoryStatus();
+    if (const Json* memory = ResultObject(memoryReply, "status")) {
+        if (const auto total = Integer(memory, "Total")) {
+            ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Mémoire totale"), FormatMemoire(*total));
+        }
+        if (const auto free = Integer(memory, "Free")) {
+            ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Mémoire libre"), FormatMemoire(*free));
+        }
+    }
+
+    const ModuleLivebox::Reply usbReply = ModuleLivebox::GetUSBInfo();
+    const Json* usbResult = usbReply ? ObjectPath(&*usbReply, {"result"}) : nullptr;
+    if (const Json* usb = Member(usbResult, "status"); usb != nullptr && usb->is_array()) {
+        for (const Json& entry : *usb) {
+            AjouterInfoUSB(&entry);
+        }
+    }
+}
+
+void Window1::AjouterInfoLivebox(const Json* object, const QString& key, const QString& label)
+{
+    if (const auto value = Text(object, key.toUtf8().constData())) {
+        ListHelper::AddRow(lstLiveboxInfo, label, *value);
+    }
+}
+
+void Window1::AjouterInfoUSB(const Json* entry)
+{
+    const auto name = Text(AsObject(entry), "Name");
+    if (!name) {
+        return;
+    }
+    QString label = *name;
+    if (name->compare(QLatin1String("USBHost"), Qt::CaseInsensitive) == 0) {
+        label = QStringLiteral("Contrôleur USB");
+    } else if (name->startsWith(QLatin1String("Port"), Qt::CaseInsensitive)) {
+        label = QStringLiteral("Port USB ") + name->mid(4);
+    }
+    QString value = QStringLiteral("Inconnu");
+    if (const auto active = Boolean(entry, "Active")) {
+        value = *active ? QStringLiteral("Actif") : QStringLiteral("Inactif");
+    }
+    ListHelper::AddRow(lstLiveboxInfo, label, value);
+}
+
+QString Window1::FormatUpTime(qint64 seconds)
+{
+    const qint64 days = seconds / 86400;
+    const qint64 rest = seconds % 86400;
+    const qint64 hours = rest / 3600;
+    const qint64 minutes = (rest % 3600) / 60;
+
+    QStringList parts;
+    if (days > 0) {
+        parts << (days == 1 ? QStringLiteral("1 jour") : QString::number(days) + QStringLiteral(" jours"));
+    }
+    if (hours > 0) {
+        parts << (hours == 1 ? QStringLiteral("1 heure") : QString::number(hours) + QStringLiteral(" heures"));
+    }
+    if (minutes > 0 || parts.isEmpty()) {
+        parts << (minutes == 1 ? QStringLiteral("1 minute") : QString::number(minutes) + QStringLiteral(" minutes"));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Window1::FormatMemoire(qint64 kilobytes)
+{
+    return QString::number(kilobytes / 1024) + QStringLiteral(" Mo");
+}
+
+QString Window1::TraduireFirewallLevel(const QString& level)
+{
+    static const struct {
+        const char* level;
+        const char* name;
+    } names[] = {
+        {"Low", "Faible"},
+        {"Medium", "Moyen"},
+        {"High", "Élevé"},
+        {"Custom", "Personnalisé"},
+    };
+    for (const auto& entry : names) {
+        if (level.compare(QLatin1String(entry.level), Qt::CaseInsensitive) == 0) {
+            return QString::fromUtf8(entry.name);
+        }
+    }
+    return level;
+}
+
+// ---- Infos Wi-Fi ---------------------------------------------------------------
+
+void Window1::FillWifiInfo()
+{
+    ListHelper::ResetInfoList(lstWifiInfo, QStringLiteral("50%,50%"));
+
+    const ModuleLivebox::Reply radiosReply = ModuleLivebox::GetWifiRadios();
+    const Json* status = ResultObject(radiosReply, "status");
+    if (const Json* radios = Object(status, "wlanradio")) {
+        const Json* accessPoints = Object(status, "wlanvap");
+        for (auto it = radios->begin(); it != radios->end(); ++it) {
+            if (!it->is_object()) {
+                continue;
+            }
+            AjouterRadio(*it, TrouverVAPPourRadio(accessPoints, QString::fromStdString(it.key())));
+        }
+    }
+
+    const ModuleLivebox::Reply guestReply = ModuleLivebox::GetGuestVAPs();
+    if (const Json* guests = Object(ResultObject(guestReply, "status"), "wlanvap")) {
+        for (auto it = guests->begin(); it != guests->end(); ++it) {
+            if (!it->is_object()) {
+                continue;
+            }
+            AjouterGuestVAP(QString::fromStdString(it.key()), *it);
+        }
+    }
+}
+
+namespace {
+
+// Rows A1 to A8, shared by a radio's private access point and a guest access point.
+void AjouterPointAcces(QTreeWidget* list, const Window1::Json& accessPoint, bool masquer,
+                       QString (*masquerMotDePasse)(const QString&))
+{
+    if (const auto mac = Text(&accessPoint, "MACAddress")) {
+        ListHelper::AddRow(list, QStringLiteral("Adresse MAC"), *mac);
+    }
+    if (const auto ssid = Text(&accessPoint, "SSID")) {
+        ListHelper::AddRow(list, QStringLiteral("SSID"), *ssid);
+    }
+    if (const auto broadcast = Boolean(&accessPoint, "SSIDAdvertisementEnabled")) {
+        ListHelper::AddRow(list, QStringLiteral("Diffusion SSID"), OuiNon(*broadcast));
+    }
+    const Window1::Json* security = Object(&accessPoint, "Security");
+    if (const auto mode = Text(security, "ModeEnabled")) {
+        ListHelper::AddRow(list, QStringLiteral("Mode de sécurité"), *mode);
+    }
+    if (const auto password = Text(security, "KeyPassPhrase")) {
+        ListHelper::AddRow(list, QStringLiteral("Mot de passe"), masquer ? masquerMotDePasse(*password) : *password);
+    }
+    const Window1::Json* wps = Object(&accessPoint, "WPS");
+    if (const auto enabled = Boolean(wps, "Enable")) {
+        ListHelper::AddRow(list, QStringLiteral("WPS activé"), OuiNon(*enabled));
+    }
+    if (const auto methods = Text(wps, "ConfigMethodsEnabled")) {
+        ListHelper::AddRow(list, QStringLiteral("Méthodes WPS"), *methods);
+    }
+    if (const auto filtering = Text(Object(&accessPoint, "MACFiltering"), "Mode")) {
+        ListHelper::AddRow(list, QStringLiteral("Filtrage MAC"), *filtering);
+    }
+}
+
+} // namespace
+
+void Window1::AjouterRadio(const Json& radio, const Json* accessPoint)
+{
+    // Masked unless the box exists and is cleared.
+    const bool masquer = chkMasquerPasswords == nullptr || chkMasquerPasswords->isChecked();
+
+    ListHelper::AddSection(lstWifiInfo, QStringLiteral("Bande ") + TextOrEmpty(&radio, "OperatingFrequencyBand"));
+
+    QString etat = QStringLiteral("Inconnu");
+    if (const auto status = Text(&radio, "RadioStatus")) {
+        etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activée")
+                                                                               : QStringLiteral("Désactivée");
+    }
+    ListHelper::AddRow(lstWifiInfo, QStringLiteral("État"), etat);
+
+    if (const auto channel = Text(&radio, "Channel")) {
+        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Canal"), *channel);
+    }
+    if (const auto bandwidth = Text(&radio, "CurrentOperatingChannelBandwidth")) {
+        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Largeur de bande"), *bandwidth);
+    }
+    if (const auto standards = Text(&radio, "OperatingStandards")) {
+        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Standard"), TraduireStandard(*standards));
+    }
+    if (const Json* privateAccessPoint = AsObject(accessPoint)) {
+        AjouterPointAcces(lstWifiInfo, *privateAccessPoint, masquer, &Window1::MasquerMotDePasse);
+    }
+    const auto active = Text(&radio, "ActiveAssociatedDevices");
+    const auto maximum = Text(&radio, "MaxAssociatedDevices");
+    if (active && maximum) {
+        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
+    }
+    ListHelper::AddBlank(lstWifiInfo);
+}
+
+void Window1::AjouterGuestVAP(const QString& name, const Json& accessPoint)
+{
+    const bool masquer = chkMasquerPasswords == nullptr || chkMasquerPasswords->isChecked();
+
+    QString band = QStringLiteral("?");
+    if (name.contains(QLatin1String("2g"), Qt::CaseInsensitive)) {
+        band = QStringLiteral("2.4 GHz");
+    } else if (name.contains(QLatin1String("5g"), Qt::CaseInsensitive)) {
+        band = QStringLiteral("5 GHz");
+    } else if (name.contains(QLatin1String("6g"), Qt::CaseInsensitive)) {
+        band = QStringLiteral("6 GHz");
+    }
+    ListHelper::AddSection(lstWifiInfo, QStringLiteral("Wi-Fi Invité ") + band);
+
+    QString etat = QStringLiteral("Inconnu");
+    if (const auto status = Text(&accessPoint, "VAPStatus")) {
+        etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activé")
+                                                                               : QStringLiteral("Désactivé");
+    }
+    ListHelper::AddRow(lstWifiInfo, QStringLiteral("État"), etat);
+
+    AjouterPointAcces(lstWifiInfo, accessPoint, masquer, &Window1::MasquerMotDePasse);
+
+    const auto active = Text(&accessPoint, "ActiveAssociatedDeviceNumberOfEntries");
+    const auto maximum = Text(&accessPoint, "MaxAssociatedDevices");
+    if (active && maximum) {
+        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
+    }
+    ListHelper::AddBlank(lstWifiInfo);
+}
+
+const Window1::Json* Window1::TrouverVAPPourRadio(const Json* accessPoints, const QString& radioName)
+{
+    if (AsObject(accessPoints) == nullptr) {
+        return nullptr;
+    }
+    const QString key = QStringLiteral("vap") + WithoutFirstCharacters(radioName, 3) + QStringLiteral("priv0");
+    const std::string exact = key.toStdString();
+    if (accessPoints->contains(exact)) {
+        return AsObject(&accessPoints->at(exact));
+    }
+    // The Livebox W7 and S name their private access points without the final digit.
+    return AsObject(Member(accessPoints, key.chopped(1).toUtf8().constData()));
+}
+
+QString Window1::TraduireStandard(const QString& code)
+{
+    const auto is = [&code](const char* candidate) {
+        return code.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0;
+    };
+    if (is("b")) {
+        return QStringLiteral("Wi-Fi 1 (b)");
+    }
+    if (is("a") || is("g")) {
+        return QStringLiteral("Wi-Fi 2/3 (") + code + QStringLiteral(")");
+    }
+    if (is("n")) {
+        return QStringLiteral("Wi-Fi 4 (n)");
+    }
+    if (is("ac")) {
+        return QStringLiteral("Wi-Fi 5 (ac)");
+    }
+    if (is("ax")) {
+        return QStringLiteral("Wi-Fi 6 (ax)");
+    }
+    if (is("be")) {
+        return QStringLiteral("Wi-Fi 7 (be)");
+    }
+    return code;
+}
+
+QString Window1::MasquerMotDePasse(const QString& password)
+{
+    // One bullet per character as the user sees it, whether an accent is
+    // precomposed or combined, or the character lies outside the BMP.
+    qsizetype characters = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, password);
+    while (finder.toNextBoundary() > 0) {
+        ++characters;
+    }
+    return QString(characters, QChar(0x2022));
+}
+
+// ---- Infos LAN -------------------------------------------------------------------
+
+void Window1::FillLANInfo()
+{
+    ListHelper::ResetInfoList(lstLANInfo, QStringLiteral("50%,50%"));
+
+    const ModuleLivebox::Reply dhcpReply = ModuleLivebox::GetDHCPConfig();
+    if (const Json* pool = Object(ResultObject(dhcpReply, "status"), "default")) {
+        ListHelper::AddSection(lstLANInfo, QStringLiteral("Configuration DHCP"));
+        const struct {
+            const char* key;
+            const char* label;
+        } rows[] = {
+            {"Server", "Adresse IP de la Livebox"},
+            {"SubnetMask", "Masque de sous-réseau"},
+            {"MinAddress", "Plage DHCP (début)"},
+            {"MaxAddress", "Plage DHCP (fin)"},
+            {"DNSServers", "Serveurs DNS"},
+            {"DomainName", "Nom de domaine"},
+        };
+        for (const auto& row : rows) {
+            if (const auto value = Text(pool, row.key)) {
+                ListHelper::AddRow(lstLANInfo, QString::fromUtf8(row.label), *value);
+            }
+        }
+        if (const auto lease = Integer(pool, "LeaseTime")) {
+            ListHelper::AddRow(lstLANInfo, QStringLiteral("Durée du bail DHCP"), FormatLeaseTime(*lease));
+        }
+        ListHelper::AddBlank(lstLANInfo);
+    }
+
+    const ModuleLivebox::Reply portsReply = ModuleLivebox::GetEthernetPorts();
+    if (const Json* ports = Object(ResultObject(portsReply, "status"), "eth")) {
+        ListHelper::AddSection(lstLANInfo, QStringLiteral("Ports Ethernet"));
+        ListHelper::AddBlank(lstLANInfo);
+        for (const char* key : {"ETH0", "ETH1", "ETH2", "ETH3", "ETH4"}) {
+            // The Livebox 5 writes its port names in lower case.
+            if (const Json* port = AsObject(MemberIgnoringCase(ports, QLatin1String(key)))) {
+                AjouterPortEthernet(QLatin1String(key), *port);
+            }
+        }
+    }
+}
+
+void Window1::AjouterPortEthernet(const QString& key, const Json& port)
+{
+    const qint64 rate = Integer(&port, "CurrentBitRate").value_or(0);
+    const bool linked = rate >= 0;
+
+    ListHelper::AddRow(lstLANInfo, QStringLiteral("Port ") + key, QString());
+    ListHelper::AddRow(lstLANInfo, QStringLiteral("  État"),
+                       linked ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
+    if (linked) {
+        ListHelper::AddRow(lstLANInfo, QStringLiteral("  Vitesse"), QString::number(rate) + QStringLiteral(" Mbps"));
+        if (const auto duplex = Text(&port, "CurrentDuplexMode")) {
+            const bool none = duplex->compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
+            ListHelper::AddRow(lstLANInfo, QStringLiteral("  Mode duplex"), none ? QStringLiteral("—") : *duplex);
+        }
+    }
+    if (const auto maximum = Integer(&port, "MaxBitRateSupported")) {
+        ListHelper::AddRow(lstLANInfo, QStringLiteral("  Capacité max."), QString::number(*maximum) + QStringLiteral(" Mbps"));
+    }
+    ListHelper::AddBlank(lstLANInfo);
+}
+
+QString Window1::FormatLeaseTime(qint64 seconds)
+{
+    if (seconds >= 86400) {
+        const qint64 days = seconds / 86400;
+        return days == 1 ? QStringLiteral("24 heures (1 jour)") : QString::number(days) + QStringLiteral(" jours");
+    }
+    if (seconds >= 3600) {
+        const qint64 hours = seconds / 3600;
+        return QString::number(hours) + (hours > 1 ? QStringLiteral(" heures") : QStringLiteral(" heure"));
+    }
+    const qint64 minutes = seconds / 60;
+    return QString::number(minutes) + (minutes > 1 ? QStringLiteral(" minutes") : QStringLiteral(" minute"));
+}

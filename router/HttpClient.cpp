@@ -86,9 +86,11 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-long mapCurlError(CURLcode code, long osErrno)
+} // namespace
+
+long mapCurlError(int curlCode, long osErrno)
 {
-    switch (code) {
+    switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OPERATION_TIMEDOUT:
         // The whole exchange (connection included) went past its time-out.
         return kTimedOut;
@@ -107,11 +109,9 @@ long mapCurlError(CURLcode code, long osErrno)
     default:
         // Any other libcurl failure (TLS, bad address, out of memory…): keep the
         // CURLcode visible in the number.
-        return -(kOtherCurlErrorBase + static_cast<long>(code));
+        return -(kOtherCurlErrorBase + static_cast<long>(curlCode));
     }
 }
-
-} // namespace
 
 std::vector<std::string> Result::headerValues(const std::string& name) const
 {
@@ -181,7 +181,7 @@ Result perform(const Request& request)
     if (code != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-        result.error = mapCurlError(code, osErrno);
+        result.error = mapCurlError(static_cast<int>(code), osErrno);
         result.errorMessage = errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
         result.status = 0;
         result.headers.clear();

@@ -43,4 +43,7 @@ struct Result {
 
 Result perform(const Request& request);
 
+// The code above for a libcurl failure (a CURLcode) and the system error behind it.
+long mapCurlError(int curlCode, long osErrno);
+
 } // namespace Http

@@ -132,6 +132,76 @@ std::optional<bool> boolParam(const Json& params, const char* name)
     return std::nullopt;
 }
 
+// JSON text of a string, its bytes as they are: some routers send names that
+// are not valid UTF-8, and tests put such names in the state.
+std::string rawString(const std::string& text)
+{
+    try {
+        return Json(text).dump();
+    } catch (const Json::type_error&) {
+        std::string out = "\"";
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (byte < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+        return out + "\"";
+    }
+}
+
+std::string rawDump(const Json& value)
+{
+    if (value.is_string()) {
+        return rawString(value.get_ref<const std::string&>());
+    }
+    if (value.is_array()) {
+        std::string out = "[";
+        for (const Json& element : value) {
+            out += (out.size() > 1 ? "," : "") + rawDump(element);
+        }
+        return out + "]";
+    }
+    if (value.is_object()) {
+        std::string out = "{";
+        for (const auto& item : value.items()) {
+            out += (out.size() > 1 ? "," : "") + rawString(item.key()) + ":" + rawDump(item.value());
+        }
+        return out + "}";
+    }
+    return value.dump();
+}
+
+// Compact JSON text; strings that are not valid UTF-8 go out byte for byte.
+std::string serialize(const Json& value)
+{
+    try {
+        return value.dump();
+    } catch (const Json::type_error&) {
+        return rawDump(value);
+    }
+}
+
+// A reply's content ("status", "data", "errors"), as JSON text: large members
+// of the state are serialized where they stand instead of being copied first.
+struct Content {
+    Content(const Json& json) : text(serialize(json)) {}
+    explicit Content(std::string serialized) : text(std::move(serialized)) {}
+    std::string text;
+};
+
+Content statusOf(const Json& value)
+{
+    return Content("{\"status\":" + serialize(value) + "}");
+}
+
 // ---- Device filter expressions: words of "Tags" joined by and/or/not ----
 
 class TagExpression {
@@ -234,10 +304,14 @@ private:
     bool ok_ = true;
 };
 
-std::optional<Json> filterDevices(const Json& devices, const std::string& expression)
+// The JSON text of the records whose tags satisfy the expression; nullopt when it does not parse.
+std::optional<std::string> filterDevices(const Json& devices, const std::string& expression)
 {
     TagExpression parsed(expression);
-    Json result = Json::array();
+    if (!parsed.matches({})) {
+        return std::nullopt;
+    }
+    std::string text = "[";
     for (const Json& record : devices) {
         const Json* tags = member(record, "Tags");
         const auto words = splitWords(tags && tags->is_string() ? tags->get<std::string>() : std::string());
@@ -246,10 +320,10 @@ std::optional<Json> filterDevices(const Json& devices, const std::string& expres
             return std::nullopt;
         }
         if (*match) {
-            result.push_back(record);
+            text += (text.size() > 1 ? "," : "") + serialize(record);
         }
     }
-    return result;
+    return text + "]";
 }
 
 // ---- Sockets: httplib gives a handler no access to its connection ----
@@ -289,6 +363,19 @@ std::vector<int> connectionSockets(int localPort, int peerPort)
         }
     }
     return found;
+}
+
+// Writes what it can of the text to a connection the client may already have
+// left, without the SIGPIPE that would end the test process.
+void sendQuietly(int fd, const std::string& text)
+{
+#ifdef MSG_NOSIGNAL
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+#else
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+    ::send(fd, text.data(), text.size(), 0);
+#endif
 }
 
 // ---- The default router ----
@@ -797,6 +884,7 @@ struct TestRouter::Impl {
     int stallSeconds = 12;
     std::mt19937_64 random{std::random_device{}()};
     std::string cookiePrefix;   // the 8 hex digits of this router's cookie names
+    std::map<std::string, std::string> deviceLists;   // Devices/get content by expression, until the state changes
 
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -826,9 +914,22 @@ struct TestRouter::Impl {
         return std::nullopt;
     }
 
+    // A setting for a whole service (empty method) replaces those of its methods.
+    void setMisbehaviour(const std::string& service, const std::string& method, Misbehaviour misbehaviour)
+    {
+        if (method.empty()) {
+            std::erase_if(faults, [&](const auto& entry) { return entry.first.first == service; });
+        }
+        if (misbehaviour.raw || misbehaviour.fault != Fault::None) {
+            faults[{service, method}] = std::move(misbehaviour);
+        } else {
+            faults.erase({service, method});
+        }
+    }
+
     Reply handle(const httplib::Request& httpRequest);
     Reply login(const Request& request, bool bodyIsJson);
-    Json call(const std::string& service, const std::string& method, const Json& params);
+    Content call(const std::string& service, const std::string& method, const Json& params);
     bool sessionValid(const Request& request) const;
     void reboot(const std::string& reason);
 };
@@ -902,34 +1003,49 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
             return reply;
         case Fault::Stall:
         case Fault::Drop:
-        case Fault::Truncated:
             reply.transport = bad->fault;
-            reply.body = faultBody(Fault::ErrorReply, request.service, wrapped);
             return reply;
         default:
-            break;   // NotFound and ErrorReply come after the session check
+            break;   // the others come after the session check; Truncated cuts the usual reply
         }
     }
+    const bool truncated = bad && bad->fault == Fault::Truncated;
 
     if (request.isLogin && request.header("Authorization") == "X-Sah-Login") {
         if (bad && (bad->fault == Fault::NotFound || bad->fault == Fault::ErrorReply)) {
             reply.body = faultBody(bad->fault, request.service, false);
             return reply;
         }
-        return login(request, bodyIsJson);
+        Reply accepted = login(request, bodyIsJson);
+        if (truncated) {
+            accepted.transport = Fault::Truncated;
+        }
+        return accepted;
     }
 
-    Json content;
+    std::string content;
     if (!sessionValid(request)) {
-        content = permissionDenied(request.service);
+        content = serialize(permissionDenied(request.service));
     } else if (bad && (bad->fault == Fault::NotFound || bad->fault == Fault::ErrorReply)) {
-        content = Json::parse(faultBody(bad->fault, request.service, false));
+        content = faultBody(bad->fault, request.service, false);
     } else if (!bodyIsJson || request.service.empty()) {
-        content = failure(196610, "Invalid request", "");
+        content = serialize(failure(196610, "Invalid request", ""));
     } else {
-        content = call(request.service, request.method, request.parameters);
+        // Only the methods named get… leave the state as it is.
+        if (request.method.rfind("get", 0) != 0) {
+            deviceLists.clear();
+        }
+        content = call(request.service, request.method, request.parameters).text;
     }
-    reply.body = (wrapped ? Json{{"result", content}} : content).dump();
+    if (wrapped) {
+        reply.body.reserve(content.size() + 11);
+        reply.body.append("{\"result\":").append(content).append("}");
+    } else {
+        reply.body = std::move(content);
+    }
+    if (truncated) {
+        reply.transport = Fault::Truncated;
+    }
     return reply;
 }
 
@@ -1014,7 +1130,7 @@ void TestRouter::Impl::reboot(const std::string& reason)
 }
 
 // One service call with a valid session: the reply's content ("status", "data", "errors").
-Json TestRouter::Impl::call(const std::string& service, const std::string& method, const Json& params)
+Content TestRouter::Impl::call(const std::string& service, const std::string& method, const Json& params)
 {
     const auto objectAt = [this](const char* name) -> Json& {
         Json& value = state[name];
@@ -1032,20 +1148,20 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
     };
 
     if (service == "DeviceInfo" && method == "get") {
-        return status(state["deviceInfo"]);
+        return statusOf(state["deviceInfo"]);
     }
     if (service == "DeviceInfo.MemoryStatus" && method == "get") {
-        return status(state["memory"]);
+        return statusOf(state["memory"]);
     }
     if (service == "UPnP-IGD" && method == "get") {
-        return status(state["upnp"]);
+        return statusOf(state["upnp"]);
     }
     if (service == "Firewall" && method == "getFirewallLevel") {
-        return status(state["firewallLevel"]);
+        return statusOf(state["firewallLevel"]);
     }
     if (service == "NMC") {
         if (method == "getWANStatus") {
-            return Json{{"status", true}, {"data", state["wan"]}};
+            return Content("{\"status\":true,\"data\":" + serialize(state["wan"]) + "}");
         }
         if (method == "reboot") {
             const std::string reason = stringParam(params, "reason");
@@ -1064,14 +1180,14 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
         }
     }
     if (service == "NMC.Reboot" && method == "get") {
-        return status(state["rebootInfo"]);
+        return statusOf(state["rebootInfo"]);
     }
     if (service == "NMC.Reboot.Reboot" && method == "get") {
-        return status(state["rebootRecords"]);
+        return statusOf(state["rebootRecords"]);
     }
     if (service == "NMC.Wifi") {
         if (method == "get") {
-            return status(state["wifi"]);
+            return statusOf(state["wifi"]);
         }
         if (method == "set") {
             const auto on = boolParam(params, "Enable");
@@ -1089,7 +1205,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
     }
     if (service == "NMC.Guest") {
         if (method == "get") {
-            return status(state["guest"]);
+            return statusOf(state["guest"]);
         }
         if (method == "set") {
             Json reply = setEnable("guest", "Enable");
@@ -1104,7 +1220,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
     }
     if (service == "NMC.NetworkConfig") {
         if (method == "get") {
-            return status(state["networkConfig"]);
+            return statusOf(state["networkConfig"]);
         }
         if (method == "enableNetworkBR") {
             Json reply = setEnable("networkConfig", "state");
@@ -1124,7 +1240,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
     }
     if (service == "Screen") {
         if (method == "getShowWifiPassword") {
-            return status(state["showWifiPassword"]);
+            return statusOf(state["showWifiPassword"]);
         }
         if (method == "setShowWifiPassword") {
             if (const auto on = boolParam(params, "Enable")) {
@@ -1138,7 +1254,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
         const Json& profiles = state["powerProfiles"];
         const std::string profile = stringParam(params, "profile");
         if (profile.empty()) {
-            return status(profiles);
+            return statusOf(profiles);
         }
         if (!profiles.is_object() || !profiles.contains(profile)) {
             return notFound(profile);
@@ -1161,7 +1277,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
         Json& leds = objectAt("leds");
         if (leds.contains(name) && leds[name].is_object()) {
             if (method == "get") {
-                return status(leds[name]);
+                return statusOf(leds[name]);
             }
             if (method == "set") {
                 const Json* brightness = member(params, "Brightness");
@@ -1176,14 +1292,14 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
     }
     if (service == "VoiceService.VoiceApplication") {
         if (method == "getCallList") {
-            return status(state["callList"]);
+            return statusOf(state["callList"]);
         }
         if (method == "ring") {
             return status(true);
         }
     }
     if (service == "DHCPv4.Server" && method == "getDHCPServerPool") {
-        return status(state["dhcpPools"]);
+        return statusOf(state["dhcpPools"]);
     }
     if (service.rfind("NeMo.Intf.", 0) == 0) {
         const std::string intf = service.substr(10);
@@ -1197,7 +1313,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
         const Json& mibs = nemo[intf];
         const std::string asked = stringParam(params, "mibs");
         if (asked.empty()) {
-            return status(mibs);
+            return statusOf(mibs);
         }
         Json result = Json::object();
         for (const std::string& name : splitWords(asked)) {
@@ -1215,23 +1331,31 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
         if (method == "get") {
             const Json* expression = member(params, "expression");
             if (!expression || expression->is_null()) {
-                return status(devices);
+                return statusOf(devices);
             }
             if (expression->is_string()) {
-                auto list = filterDevices(devices, expression->get<std::string>());
-                return list ? status(*list) : failure(196610, "Invalid expression", expression->get<std::string>());
+                const std::string text = expression->get<std::string>();
+                auto cached = deviceLists.find(text);
+                if (cached == deviceLists.end()) {
+                    auto list = filterDevices(devices, text);
+                    if (!list) {
+                        return failure(196610, "Invalid expression", text);
+                    }
+                    cached = deviceLists.emplace(text, "{\"status\":" + *list + "}").first;
+                }
+                return Content(cached->second);
             }
             if (expression->is_object()) {
-                Json lists = Json::object();
+                std::string lists = "{";
                 for (const auto& item : expression->items()) {
                     const std::string text = item.value().is_string() ? item.value().get<std::string>() : "";
                     auto list = filterDevices(devices, text);
                     if (!list) {
                         return failure(196610, "Invalid expression", text);
                     }
-                    lists[item.key()] = *list;
+                    lists += (lists.size() > 1 ? "," : "") + serialize(Json(item.key())) + ":" + *list;
                 }
-                return status(lists);
+                return Content("{\"status\":" + lists + "}}");
             }
             return failure(196610, "Invalid expression", "expression");
         }
@@ -1256,7 +1380,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
                     continue;
                 }
                 if (method == "get") {
-                    return status(record);
+                    return statusOf(record);
                 }
                 if (method == "setName") {
                     const Json* name = member(params, "name");
@@ -1285,7 +1409,7 @@ Json TestRouter::Impl::call(const std::string& service, const std::string& metho
             }
             Json& info = schedules[type][id];
             if (method == "getSchedule") {
-                return Json{{"status", true}, {"data", {{"scheduleInfo", info}}}};
+                return Content("{\"status\":true,\"data\":{\"scheduleInfo\":" + serialize(info) + "}}");
             }
             const std::string mode = stringParam(params, "override");
             if (mode.empty()) {
@@ -1355,7 +1479,7 @@ bool TestRouter::start(int port)
                 const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType
                     + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n"
                     + reply.body.substr(0, reply.body.size() / 2);
-                ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+                sendQuietly(fd, head);
                 ::shutdown(fd, SHUT_RDWR);
             }
             return;
@@ -1366,7 +1490,9 @@ bool TestRouter::start(int port)
         for (const std::string& cookie : reply.cookies) {
             response.headers.emplace("Set-Cookie", cookie);
         }
-        response.set_content(reply.body, reply.contentType.c_str());
+        // Device lists run to megabytes: hand the text over rather than copy it.
+        response.body = std::move(reply.body);
+        response.set_header("Content-Type", reply.contentType);
     });
     server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 404) {
@@ -1388,7 +1514,13 @@ bool TestRouter::start(int port)
     d->port = bound;
     d->server = std::move(server);
     d->thread = std::thread([impl] { impl->server->listen_after_bind(); });
-    return true;
+    // httplib's stop() does nothing until the server runs: wait for it, so that
+    // a stop() right after start() cannot leave the listening thread behind.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!d->server->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return d->server->is_running();
 }
 
 void TestRouter::stop()
@@ -1400,9 +1532,12 @@ void TestRouter::stop()
         std::lock_guard lock(d->mutex);
         d->stopping = true;
     }
-    d->wake.notify_all();
+    d->wake.notify_all();   // stalled exchanges end now
     d->server->stop();
-    // Wake the workers waiting on idle keep-alive connections.
+    // Workers wait up to the keep-alive time-out on idle connections before the
+    // pool can be joined; shutting those connections down ends the wait at once.
+    // (A descriptor closed and reused by another thread between the look-up and
+    // the shutdown would be hit instead: the window is a few instructions wide.)
     for (const int fd : connectionSockets(d->port, 0)) {
         ::shutdown(fd, SHUT_RDWR);
     }
@@ -1464,11 +1599,13 @@ void TestRouter::setState(Json state)
 {
     std::lock_guard lock(d->mutex);
     d->state = std::move(state);
+    d->deviceLists.clear();
 }
 
 void TestRouter::editState(const std::function<void(Json&)>& edit)
 {
     std::lock_guard lock(d->mutex);
+    d->deviceLists.clear();
     edit(d->state);
 }
 
@@ -1506,11 +1643,7 @@ int TestRouter::sessionCount() const
 void TestRouter::setFault(const std::string& service, const std::string& method, Fault fault)
 {
     std::lock_guard lock(d->mutex);
-    if (fault == Fault::None) {
-        d->faults.erase({service, method});
-    } else {
-        d->faults[{service, method}] = Impl::Misbehaviour{fault, false, 200, {}};
-    }
+    d->setMisbehaviour(service, method, Impl::Misbehaviour{fault, false, 200, {}});
 }
 
 void TestRouter::removeService(const std::string& service)
@@ -1521,7 +1654,7 @@ void TestRouter::removeService(const std::string& service)
 void TestRouter::setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body)
 {
     std::lock_guard lock(d->mutex);
-    d->faults[{service, method}] = Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)};
+    d->setMisbehaviour(service, method, Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)});
 }
 
 void TestRouter::setStallSeconds(int seconds)

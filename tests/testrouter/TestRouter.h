@@ -64,11 +64,12 @@
 //                             records whose "Tags" words satisfy it ("and", "or", "!",
 //                             "not", "&&", "||", parentheses; an object of expressions
 //                             gives an object of lists; no expression: every record).
-//                             "physical and !self and !voice" gives the 12 clients,
+//                             "physical and !self and !voice" gives the 14 clients,
 //                             "usb" the two USB entries. Devices.Device.<Key>/setName
 //                             {"name"} renames; Devices/destroyDevice {"key"} removes
 //                             (status false for an unknown key). "Tags" is stored data:
-//                             blocking does not change it.
+//                             blocking does not change it. A string that is not
+//                             valid UTF-8 (a name, say) goes out byte for byte.
 //   "schedules"      object   keyed by type ("ToD"), then by ID (device key): the
 //                             "info" object of Scheduler/addSchedule. getSchedule
 //                             {"type","ID"} → status true, data.scheduleInfo, or status
@@ -101,7 +102,7 @@ public:
     struct Request {
         std::string httpMethod;   // "POST"
         std::string path;         // "/ws"
-        std::vector<std::pair<std::string, std::string>> headers;
+        std::vector<std::pair<std::string, std::string>> headers;   // by name: httplib keeps no arrival order
         std::string body;
         bool isLogin = false;     // sah.Device.Information / createContext
         std::string service;      // empty when the body was not a service call
@@ -112,7 +113,11 @@ public:
         std::string header(const std::string& name) const;
     };
 
-    // How a call may misbehave (see setFault).
+    // How a call may misbehave (see setFault). A fixed reply (setRawReply), Http500Json,
+    // EmptyBody, NonJson, Stall and Drop come before the session check, as a broken
+    // router or proxy would; NotFound and ErrorReply answer only a valid session
+    // (without one the call gets error 13). A ws-4 call or the login gets the error
+    // replies without the "result" wrapper.
     enum class Fault {
         None,
         NotFound,      // {"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found",...}]}}
@@ -122,7 +127,7 @@ public:
         NonJson,       // HTTP 200, "<html>…" body
         Stall,         // no answer before stallSeconds (default 12 s), then closes
         Drop,          // closes the connection without answering (the client reads nothing)
-        Truncated,     // sends the headers and half the announced body, then closes
+        Truncated,     // sends the headers and half of the usual body, then closes
     };
 
     explicit TestRouter(std::string password = "demo-password");
@@ -130,8 +135,10 @@ public:
     TestRouter(const TestRouter&) = delete;
     TestRouter& operator=(const TestRouter&) = delete;
 
-    // Binds 127.0.0.1 on a free port (or the given one) and serves from a background thread.
+    // Binds 127.0.0.1 on a free port (or the given one) and serves from a background
+    // thread; returns once it serves. State, record and faults stay across stop/start.
     bool start(int port = 0);
+    // Ends stalled exchanges and idle connections, then waits for the server's threads.
     void stop();
     int port() const;
     std::string baseUrl() const;   // "http://127.0.0.1:<port>/"
@@ -159,15 +166,17 @@ public:
     void setLoginLocked(bool locked);
     // Forgets every session, as a reboot does: later calls get error 13.
     void dropSessions();
-    int sessionCount() const;
+    int sessionCount() const;   // each accepted login opens one
 
     // ---- Faults ----
     // service "sah.Device.Information" with method "createContext" targets the login.
-    // An empty method applies the fault to every method of the service.
+    // An empty method applies the fault to every method of the service and replaces
+    // what was set for its methods before; Fault::None clears.
     void setFault(const std::string& service, const std::string& method, Fault fault);
     // Shortcut: the router lacks this service (NotFound for every method).
     void removeService(const std::string& service);
-    // A fixed reply for one call: HTTP status and raw body.
+    // A fixed reply for one call (or, with an empty method, every call of the
+    // service): HTTP status and raw body, sent with or without a session.
     void setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body);
     void setStallSeconds(int seconds);
     void clearFaults();

@@ -345,8 +345,8 @@ TEST_F(TestRouterTest, EveryServiceAnswersWithTheShapeTheClientReads)
         {"Devices", "get", {{"expression", "usb"}}, "/status/1/Active", Json::value_t::boolean},
         {"NeMo.Intf.lan", "getMIBs", {{"mibs", "wlanradio wlanvap"}}, "/status/wlanradio/rad6g0/OperatingFrequencyBand",
          Json::value_t::string},
-        {"NeMo.Intf.lan", "getMIBs", {{"mibs", "wlanradio wlanvap"}}, "/status/wlanvap/vap5g0priv0/Security/KeyPassPhrase",
-         Json::value_t::string},
+        {"NeMo.Intf.lan", "getMIBs", {{"mibs", "wlanradio wlanvap"}},
+         "/status/wlanvap/vap5g0priv0/Security/KeyPassPhrase", Json::value_t::string},
         {"NeMo.Intf.lan", "getMIBs", {{"mibs", "eth"}}, "/status/eth/ETH4/CurrentBitRate", Json::value_t::number_integer},
         {"NeMo.Intf.guest", "getMIBs", {{"mibs", "wlanvap"}}, "/status/wlanvap/vap2g0guest0/VAPStatus",
          Json::value_t::string},
@@ -407,6 +407,12 @@ TEST_F(TestRouterTest, DeviceListsHoldWhatTheirExpressionAsks)
     // Grouping and "||" follow the usual precedence.
     EXPECT_EQ(deviceNames("usb and !port"), std::vector<std::string>{"USBHost"});
     EXPECT_EQ(deviceNames("(voice || hgw) && !dect").size(), 2u);   // LIVEBOX and FXS1
+    // A name that is not UTF-8 goes out as the bytes it is, the rest of the list intact.
+    router.editState([](Json& state) { state["devices"][0]["Name"] = std::string("Time\xF0\x44n\"e") + "\x01"; });
+    const Reply raw = callRaw("Devices", "get", {{"expression", "physical and !self and !voice"}});
+    EXPECT_NE(raw.body.find("\"Name\":\"Time\xF0\x44n\\\"e\\u0001\""), std::string::npos) << raw.body.substr(0, 300);
+    EXPECT_NE(raw.body.find("Console de Léa"), std::string::npos);
+
     // An expression the router cannot read is an error, not an empty list.
     EXPECT_TRUE(call("Devices", "get", {{"expression", "lan and .Active==True"}}).contains("errors"));
     EXPECT_TRUE(call("Devices", "get", {{"expression", "lan and"}}).contains("errors"));
@@ -433,7 +439,8 @@ TEST_F(TestRouterTest, UnknownServicesAndMethodsAreNotFound)
     // A router without the guest interface, as a Livebox 3.
     router.editState([](Json& state) { state["nemo"].erase("guest"); });
     EXPECT_EQ(call("NeMo.Intf.guest", "getMIBs", {{"mibs", "wlanvap"}}), notFound("NeMo.Intf.guest"));
-    // removeService hides every method of one service, and only it.
+    // removeService hides every method of one service, and only it, even one given a reply before.
+    router.setRawReply("PowerManagement", "getProfiles", 200, R"({"result":{"status":{}}})");
     router.removeService("PowerManagement");
     EXPECT_EQ(call("PowerManagement", "getProfiles", {{"profile", "WiFi"}}), notFound("PowerManagement"));
     EXPECT_FALSE(call("Screen", "getShowWifiPassword").contains("errors"));
@@ -457,8 +464,8 @@ TEST_F(TestRouterTest, SwitchesAndLightsReadBackWhatWasSet)
 
     call("NMC.Guest", "set", {{"Enable", true}});
     EXPECT_EQ(call("NMC.Guest", "get")["status"]["Enable"], true);
-    EXPECT_EQ(call("NeMo.Intf.guest", "getMIBs", {{"mibs", "wlanvap"}})["status"]["wlanvap"]["vap5g0guest0"]["VAPStatus"],
-              "Up");
+    const Json guests = call("NeMo.Intf.guest", "getMIBs", {{"mibs", "wlanvap"}})["status"]["wlanvap"];
+    EXPECT_EQ(guests["vap5g0guest0"]["VAPStatus"], "Up");
 
     call("WiFiScheduler", "enableSchedule", {{"enable", true}});
     EXPECT_EQ(call("PowerManagement", "getProfiles", {{"profile", "WiFi"}})["status"]["WiFi"]["Activate"], true);
@@ -499,9 +506,8 @@ TEST_F(TestRouterTest, DeviceCommandsRenameForgetAndSchedule)
     Json got = call("Scheduler", "getSchedule", getParams);
     EXPECT_EQ(got["status"], true);
     EXPECT_EQ(got["data"]["scheduleInfo"], info);
-    EXPECT_EQ(call("Scheduler", "overrideSchedule", {{"type", "ToD"}, {"ID", "F0:18:98:5A:C4:31"}, {"override", "Enable"}})
-                  ["status"],
-              true);
+    const Json overrideParams = {{"type", "ToD"}, {"ID", "F0:18:98:5A:C4:31"}, {"override", "Enable"}};
+    EXPECT_EQ(call("Scheduler", "overrideSchedule", overrideParams)["status"], true);
     EXPECT_EQ(router.state()["schedules"]["ToD"]["F0:18:98:5A:C4:31"]["override"], "Enable");
     // Blocking is only in the schedule: the stored tags stay as they were.
     const Json devices = router.state()["devices"];
@@ -509,8 +515,8 @@ TEST_F(TestRouterTest, DeviceCommandsRenameForgetAndSchedule)
                                      [](const Json& record) { return record["Key"] == "F0:18:98:5A:C4:31"; });
     ASSERT_NE(device, devices.end());
     EXPECT_EQ((*device)["Tags"].get<std::string>().find("wan-blocked"), std::string::npos);
-    EXPECT_EQ(call("Scheduler", "overrideSchedule", {{"type", "ToD"}, {"ID", "nobody"}, {"override", "Enable"}})["status"],
-              false);
+    const Json nobody = {{"type", "ToD"}, {"ID", "nobody"}, {"override", "Enable"}};
+    EXPECT_EQ(call("Scheduler", "overrideSchedule", nobody)["status"], false);
 }
 
 TEST_F(TestRouterTest, MaintenanceCommandsLeaveTheirTrace)
@@ -708,6 +714,14 @@ TEST_F(TestRouterTest, StopEndsStalledExchangesAndIdleConnectionsQuickly)
     ASSERT_TRUE(router.start());
     router.clearFaults();
     EXPECT_EQ(login().json()["status"], 0);
+
+    // A stop right after a start does not hang.
+    const auto cycles = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        router.stop();
+        ASSERT_TRUE(router.start());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - cycles, std::chrono::seconds(5));
 }
 
 TEST_F(TestRouterTest, AnsweresUnderAnotherAddressThroughConnectTo)

@@ -5,6 +5,9 @@
 
 #include "TestRouter.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

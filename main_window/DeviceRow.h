@@ -1,0 +1,34 @@
+#pragma once
+
+// A row of the devices list: its six cells and the device record it was built
+// from. The device actions read the record and edit its "Tags" in place.
+
+#include "ModuleLivebox.h"
+
+#include <QStringList>
+#include <QTreeWidgetItem>
+
+#include <utility>
+
+class DeviceRow final : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+
+    DeviceRow(const QStringList& cells, ModuleLivebox::Json record)
+        : QTreeWidgetItem(cells, Type)
+        , mRecord(std::move(record))
+    {
+    }
+
+    ModuleLivebox::Json& Record() { return mRecord; }
+    const ModuleLivebox::Json& Record() const { return mRecord; }
+
+    // The row's record when the item is a device row, else nullptr.
+    static DeviceRow* From(QTreeWidgetItem* item)
+    {
+        return (item != nullptr && item->type() == Type) ? static_cast<DeviceRow*>(item) : nullptr;
+    }
+
+private:
+    ModuleLivebox::Json mRecord;
+};

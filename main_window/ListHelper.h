@@ -1,0 +1,42 @@
+#pragma once
+
+// The lists of the main window: header texts, column widths written as one text,
+// and the rows of an information list (label and value, section rows, blank rows).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ListHelper {
+
+// Column widths in pixels from a text of comma-separated entries, for a list
+// `available` pixels wide: "40%" a share of that width, "160" pixels, "*" what is
+// left once the other entries are served (shared equally between several "*").
+// An entry that reads as none of these leaves its column at -1 (untouched).
+QList<int> ColumnWidths(const QString& widths, int available);
+
+// Sets the widths and keeps them: they are computed again whenever the list's
+// viewport changes size. The user cannot resize the columns.
+void SetColumnWidths(QTreeWidget* list, const QString& widths);
+// The width text last given to SetColumnWidths (empty when none).
+QString ColumnWidthsText(const QTreeWidget* list);
+
+void SetHeaders(QTreeWidget* list, const QStringList& headers);
+
+// Empties an information list and sets its headers "Propriété" / "Valeur" and widths.
+void ResetInfoList(QTreeWidget* list, const QString& widths);
+
+// Appends a row of cells at the end of the list.
+QTreeWidgetItem* AddRow(QTreeWidget* list, const QStringList& cells);
+// Information list rows: label and value; "── title ──" section; both cells empty.
+QTreeWidgetItem* AddRow(QTreeWidget* list, const QString& label, const QString& value);
+QTreeWidgetItem* AddSection(QTreeWidget* list, const QString& title);
+QTreeWidgetItem* AddBlank(QTreeWidget* list);
+
+// The section row's first cell for a title.
+QString SectionLabel(const QString& title);
+
+} // namespace ListHelper

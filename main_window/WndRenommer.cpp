@@ -1,0 +1,81 @@
+#include "WndRenommer.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+WndRenommer::WndRenommer()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("WndRenommer"));
+    setWindowTitle(QStringLiteral("Renommer l’appareil"));
+    setModal(true);
+    setFixedSize(400, 130);
+
+    lblInfo = new QLabel(QStringLiteral("Nouveau nom de l’appareil :"), this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+
+    txtNom = new QLineEdit(this);
+    txtNom->setObjectName(QStringLiteral("txtNom"));
+
+    btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    btnAnnuler->setObjectName(QStringLiteral("btnAnnuler"));
+    btnAnnuler->setAutoDefault(false);
+
+    btnValider = new QPushButton(QStringLiteral("Valider"), this);
+    btnValider->setObjectName(QStringLiteral("btnValider"));
+    btnValider->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnAnnuler);
+    buttons->addWidget(btnValider);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInfo);
+    layout->addWidget(txtNom);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    setTabOrder(txtNom, btnValider);
+    setTabOrder(btnValider, btnAnnuler);
+
+    connect(txtNom, &QLineEdit::textChanged, this, &WndRenommer::txtNom_TextChanged);
+    connect(btnValider, &QPushButton::clicked, this, &WndRenommer::btnValider_Pressed);
+    connect(btnAnnuler, &QPushButton::clicked, this, &WndRenommer::btnAnnuler_Pressed);
+}
+
+WndRenommer::~WndRenommer() = default;
+
+void WndRenommer::Afficher(const QString& name)
+{
+    txtNom->setText(name);
+    txtNom_TextChanged(); // an unchanged text emits nothing: set the button in every case
+    txtNom->selectAll();
+    txtNom->setFocus();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    exec();
+}
+
+void WndRenommer::txtNom_TextChanged()
+{
+    btnValider->setEnabled(!txtNom->text().trimmed().isEmpty());
+}
+
+void WndRenommer::btnValider_Pressed()
+{
+    NouveauNom = txtNom->text().trimmed();
+    Valide = true;
+    accept();
+}
+
+void WndRenommer::btnAnnuler_Pressed()
+{
+    reject();
+}

@@ -1,0 +1,683 @@
+// The devices list, its context menu, the rename, forget, block and unblock
+// flows, and the rename dialog, against the test router.
+
+#include "Desktop.h"
+#include "DeviceRow.h"
+#include "ListHelper.h"
+#include "TabsRouterFixture.h"
+#include "WndRenommer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using kestrane::test::TestRouter;
+using Record = Desktop::Testing::Record;
+
+namespace {
+
+// The default router's clients: active ones first, each group in the router's order.
+const QStringList kDefaultRows = Texts({
+    "iPhone d’Élodie|Connecté|Wi-Fi 5 GHz|192.168.1.21|3C:22:FB:41:7A:02|14/12/2024 à 17:16",
+    "Décodeur TV UHD|Connecté|Ethernet|192.168.1.20|E8:AD:A6:10:22:9C|14/12/2024 à 17:21",
+    "MacBook Pro de Théo|Connecté|Wi-Fi 6 GHz|192.168.1.22|F0:18:98:5A:C4:31|14/12/2024 à 18:02",
+    "NAS Synology|Connecté|Ethernet|192.168.1.10|00:11:32:AB:CD:01|14/12/2024 à 17:46",
+    "Imprimante HP OfficeJet|Connecté|Wi-Fi 2,4 GHz|192.168.1.40|A4:5E:60:D2:19:8B|14/12/2024 à 16:59",
+    "Console de Léa|Bloqué|Wi-Fi 5 GHz|192.168.1.46|D8:8C:79:44:B0:5A|14/12/2024 à 18:10",
+    "Thermostat Netatmo|Connecté|Wi-Fi 2,4 GHz|192.168.1.33|70:EE:50:3A:9F:12|14/12/2024 à 18:11",
+    "Répéteur Wi-Fi 6|Connecté|Wi-Fi 5 GHz|192.168.1.3|A0:1B:29:6C:3E:55|14/12/2024 à 18:12",
+    "Ampoule connectée|Connecté|Wi-Fi 2,4 GHz|192.168.1.52|CC:50:E3:7D:18:2A|14/12/2024 à 17:58",
+    "Invité – Pixel 8|Connecté|Wi-Fi 5 GHz|192.168.144.12|6A:0B:3C:D4:E5:F6|14/12/2024 à 18:05",
+    "Galaxy Tab A|Déconnecté|Wi-Fi 2,4 GHz|192.168.1.34|5C:E9:1E:82:0D:77|03/11/2024 à 20:27",
+    "PS5 du salon|Déconnecté|Ethernet|192.168.1.45|70:66:55:0F:A1:E4|08/12/2024 à 23:14",
+    "Ancien PC (bureau)|Déconnecté|Ethernet||00:1E:C9:5B:77:0E|",
+    "Tablette [Enfants]|Déconnecté|Wi-Fi 5 GHz|192.168.1.47|22:6F:1B:90:4C:D3|13/12/2024 à 21:30",
+});
+
+class Devices : public TabsRouterTest {
+protected:
+    void SetUp() override
+    {
+        TabsRouterTest::SetUp();
+        Window1& w = window();
+        w.TabPanel1->setCurrentIndex(4);
+        list = w.lstAppareils;
+    }
+
+    int RowOf(const QString& name) const
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0) == name) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    QTreeWidgetItem* Select(const QString& name)
+    {
+        QTreeWidgetItem* item = list->topLevelItem(RowOf(name));
+        list->setCurrentItem(item);
+        return item;
+    }
+
+    QPoint PointOf(int row) const { return list->visualItemRect(list->topLevelItem(row)).center(); }
+
+    // Opens the context menu with a right-click (or a Ctrl-click) at `position`, hands
+    // it to `act` (which may choose an item; by default the menu is dismissed) and returns
+    // its items as "caption|tag|on/off", "-" for a separator; empty when no menu opened.
+    QStringList OpenMenu(const QPoint& position, const std::function<void(QMenu*)>& act = {}, bool ctrlClick = false)
+    {
+        QStringList items;
+        QTimer::singleShot(0, list, [&] {
+            auto* menu = list->findChild<QMenu*>(QStringLiteral("mnuAppareil"));
+            if (menu == nullptr || !menu->isVisible()) {
+                return;
+            }
+            for (const QAction* action : menu->actions()) {
+                items << (action->isSeparator() ? QStringLiteral("-")
+                                                : action->text() + u'|' + action->data().toString() + u'|'
+                                                      + (action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+            }
+            if (act) {
+                act(menu);
+            } else {
+                menu->close();
+            }
+        });
+        if (ctrlClick) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, position);
+        } else {
+            // What a right-click delivers to the list.
+            QContextMenuEvent event(QContextMenuEvent::Mouse, position, list->viewport()->mapToGlobal(position));
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+        QApplication::processEvents(); // the check above, when no menu opened
+        return items;
+    }
+
+    static void Choose(QMenu* menu, const QString& caption)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == caption) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << caption.toStdString();
+        menu->close();
+    }
+
+    // Runs `act` on the rename dialog once it is open.
+    static void WhenRenameDialogOpens(const std::function<void(WndRenommer*)>& act)
+    {
+        QTimer::singleShot(0, [act] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<WndRenommer*>(widget); dialog != nullptr && dialog->isVisible()) {
+                    act(dialog);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "the rename dialog did not open";
+        });
+    }
+
+    static void TypeNameAndConfirm(WndRenommer* dialog, const QString& name)
+    {
+        dialog->txtNom->setText(name);
+        QTest::mouseClick(dialog->btnValider, Qt::LeftButton);
+    }
+
+    std::vector<Record> MessageBoxes() const
+    {
+        std::vector<Record> boxes;
+        for (const Record& record : Desktop::Testing::records()) {
+            if (record.kind == Record::Kind::MessageBox) {
+                boxes.push_back(record);
+            }
+        }
+        return boxes;
+    }
+
+    ParisTime paris;
+    QTreeWidget* list = nullptr;
+};
+
+std::string ReplyWithDevices(const char* records)
+{
+    return std::string(R"({"result":{"status":)") + records + "}}";
+}
+
+} // namespace
+
+// ---- The list ----------------------------------------------------------------------
+
+TEST_F(Devices, FullRouterActiveFirstWithTheirRecords)
+{
+    EXPECT_EQ(Rows(list), kDefaultRows);
+    EXPECT_EQ(Headers(list), Texts({"Nom", "État", "Connexion", "Adresse IP", "Adresse MAC", "Dernière connexion"}));
+    EXPECT_EQ(ListHelper::ColumnWidthsText(list), QStringLiteral("160,80,95,100,125,*"));
+    const QList<int> fixed{160, 80, 95, 100, 125};
+    for (int column = 0; column < fixed.size(); ++column) {
+        EXPECT_EQ(list->columnWidth(column), fixed.at(column)) << column;
+    }
+    EXPECT_EQ(list->columnWidth(5), qMax(0, list->viewport()->width() - 560));
+
+    // Each row carries the router's own record.
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const DeviceRow* row = DeviceRow::From(list->topLevelItem(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(QString::fromStdString(row->Record().at("Key").get<std::string>()), row->text(4));
+        EXPECT_TRUE(row->Record().contains("PhysAddress"));
+    }
+
+    // A refresh reads the device list and nothing else, and gives the same rows.
+    Window1Testing::FillDevices(window());
+    EXPECT_EQ(router.serviceCalls(), std::vector<std::string>{"Devices/get"});
+    EXPECT_EQ(router.requests().back().parameters, TestRouter::Json({{"expression", "physical and !self and !voice"}}));
+    EXPECT_EQ(Rows(list), kDefaultRows);
+    EXPECT_TRUE(Desktop::Testing::records().empty());
+}
+
+TEST_F(Devices, RecordsOfEveryShape)
+{
+    router.setRawReply("Devices", "get", 200, ReplyWithDevices(R"([
+        {"Name": "A", "Active": false, "Key": "k-a"},
+        {"Name": "B", "Active": true, "Key": "k-b", "Tags": "eth wifi", "OperatingFrequencyBand": "5GHz"},
+        null,
+        "not a record",
+        {"Name": "C", "Active": true, "Tags": "WAN-BLOCKED", "IPAddress": "fe80::1",
+         "IPv4Address": [{"Address": "192.168.1.20"}]},
+        {"Name": "D", "Tags": "wifi", "LastConnection": "0001-01-01T00:00:00Z"},
+        {"Active": "true", "Tags": "eth", "OperatingFrequencyBand": null, "LastConnection": "2024-07-01T22:30:00Z"}])"));
+    Window1Testing::FillDevices(window());
+    EXPECT_EQ(Rows(list), Texts({
+                              "B|Connecté|Wi-Fi 5 GHz||k-b|",
+                              "C|Bloqué||192.168.1.20||",
+                              "A|Déconnecté|||k-a|",
+                              "D|Déconnecté|Wi-Fi|||",
+                              "|Déconnecté|Ethernet|||02/07/2024 à 00:30",
+                          }));
+    EXPECT_TRUE(Desktop::Testing::records().empty());
+
+    // An empty list is a list: rows go, headers stay, nothing is reported.
+    router.setRawReply("Devices", "get", 200, ReplyWithDevices("[]"));
+    Window1Testing::FillDevices(window());
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(Headers(list).first(), QStringLiteral("Nom"));
+    EXPECT_TRUE(Desktop::Testing::records().empty());
+}
+
+TEST_F(Devices, FailedRefreshKeepsEverything)
+{
+    const struct {
+        const char* name;
+        Fault fault;
+        const char* body;
+    } cases[] = {
+        {"connection dropped", Fault::Drop, nullptr},
+        {"unreadable reply", Fault::NonJson, nullptr},
+        {"no device array", Fault::None, R"({"result":{"status":{"Name":"x"}}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop::Testing::reset();
+        router.clearFaults();
+        if (c.fault != Fault::None) {
+            router.setFault("Devices", "get", c.fault);
+        } else {
+            router.setRawReply("Devices", "get", 200, c.body);
+        }
+        Window1Testing::FillDevices(window());
+        const QString lastError = QString::fromStdString(ModuleLivebox::LastError());
+        EXPECT_FALSE(lastError.isEmpty());
+        const auto boxes = MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front().text, QStringLiteral("Impossible de rafraîchir la liste : ") + lastError
+                                          + QStringLiteral("\n\nRéessayez dans quelques secondes."));
+        EXPECT_EQ(Rows(list), kDefaultRows);
+        EXPECT_EQ(ListHelper::ColumnWidthsText(list), QStringLiteral("160,80,95,100,125,*"));
+    }
+    EXPECT_EQ(ModuleLivebox::LastError(), "la liste des appareils est momentanément indisponible.");
+}
+
+TEST_F(Devices, FirstFillFailingLeavesBlankHeaders)
+{
+    Window1::destroyInstance();
+    router.setFault("Devices", "get", Fault::Drop);
+    Window1* w = Window1::instance();
+    EXPECT_EQ(w->lstAppareils->topLevelItemCount(), 0);
+    EXPECT_EQ(Headers(w->lstAppareils), QStringList(6, QString()));
+    EXPECT_EQ(MessageBoxes().size(), 1u);
+
+    router.clearFaults();
+    Window1Testing::FillDevices(*w);
+    EXPECT_EQ(Headers(w->lstAppareils).first(), QStringLiteral("Nom"));
+    EXPECT_EQ(w->lstAppareils->topLevelItemCount(), kDefaultRows.size());
+}
+
+// ---- Context menu ---------------------------------------------------------------------
+
+TEST_F(Devices, MenuItemsFollowTheDevice)
+{
+    // This machine is the MacBook (by its MAC address) and, in a second round, the blocked console.
+    Platform::Testing::SetNetworkInterfaces([] {
+        return QList<Platform::NetworkInterface>{{QStringLiteral("10.0.0.5"), QStringLiteral("f0-18-98-5a-c4-31")}};
+    });
+    const struct {
+        const char* device;
+        QStringList items;
+    } cases[] = {
+        {"iPhone d’Élodie",
+         Texts({"Renommer…|renommer|on", "Oublier…|oublier|off", "-", "Bloquer l'accès Internet…|bloquer|on"})},
+        {"Galaxy Tab A",
+         Texts({"Renommer…|renommer|on", "Oublier…|oublier|on", "-", "Bloquer l'accès Internet…|bloquer|on"})},
+        {"MacBook Pro de Théo",
+         Texts({"Renommer…|renommer|on", "Oublier…|oublier|off", "-", "Bloquer l'accès Internet…|bloquer|off"})},
+        {"Console de Léa",
+         Texts({"Renommer…|renommer|on", "Oublier…|oublier|off", "-", "Débloquer l'accès Internet|bloquer|on"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        EXPECT_EQ(OpenMenu(PointOf(RowOf(QString::fromUtf8(c.device)))), c.items);
+    }
+
+    // The blocked console as this machine may still be unblocked.
+    Platform::Testing::SetNetworkInterfaces([] {
+        return QList<Platform::NetworkInterface>{{QStringLiteral("192.168.1.46"), QString()}};
+    });
+    EXPECT_EQ(OpenMenu(PointOf(RowOf(QStringLiteral("Console de Léa")))).last(),
+              QStringLiteral("Débloquer l'accès Internet|bloquer|on"));
+}
+
+TEST_F(Devices, MenuSelectsTheRowUnderTheClickAndNothingBelowTheRows)
+{
+    router.setRawReply("Devices", "get", 200, ReplyWithDevices(R"([{"Name": "A", "Active": true},
+                                                                      {"Name": "B", "Active": false}])"));
+    Window1Testing::FillDevices(window());
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(0));
+
+    // Dismissing the menu leaves the right-clicked row selected.
+    EXPECT_FALSE(OpenMenu(PointOf(1)).isEmpty());
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(1)});
+
+    const QPoint below(PointOf(1).x(), list->viewport()->height() - 2);
+    ASSERT_EQ(list->itemAt(below), nullptr);
+    EXPECT_TRUE(OpenMenu(below).isEmpty());
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(1)});
+}
+
+#ifndef Q_OS_MACOS
+TEST_F(Devices, CtrlClickOpensTheMenu)
+{
+    const QStringList items = OpenMenu(PointOf(RowOf(QStringLiteral("PS5 du salon"))), {}, true);
+    EXPECT_EQ(items.value(1), QStringLiteral("Oublier…|oublier|on"));
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("PS5 du salon"));
+}
+#endif
+
+TEST_F(Devices, ChosenItemRunsItsFlowOnceTheMenuHasClosed)
+{
+    const int row = RowOf(QStringLiteral("Galaxy Tab A"));
+    bool menuOpenDuringFlow = true;
+    Desktop::Testing::setOnShow([&](const Record&) {
+        const auto* menu = list->findChild<QMenu*>(QStringLiteral("mnuAppareil"));
+        menuOpenDuringFlow = menu != nullptr && menu->isVisible();
+    });
+    OpenMenu(PointOf(row), [](QMenu* menu) { Choose(menu, QStringLiteral("Oublier…")); });
+    Desktop::Testing::setOnShow({});
+    ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+    EXPECT_EQ(Desktop::Testing::records().front().dialog.message, QStringLiteral("Oublier l'appareil « Galaxy Tab A » ?"));
+    EXPECT_FALSE(menuOpenDuringFlow);
+    EXPECT_TRUE(router.serviceCalls().empty()); // cancelled
+}
+
+TEST_F(Devices, ItemTagsCompareIgnoringCase)
+{
+    Select(QStringLiteral("Galaxy Tab A"));
+    const struct {
+        const char* tag;
+        const char* message; // nullptr: nothing happens
+    } cases[] = {
+        {"OUBLIER", "Oublier l'appareil « Galaxy Tab A » ?"},
+        {"Bloquer", "Bloquer l'accès Internet de « Galaxy Tab A » ?"},
+        {"supprimer", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Desktop::Testing::reset();
+        Window1Testing::ContextualMenuItemSelected(window(), QString::fromUtf8(c.tag));
+        if (c.message == nullptr) {
+            EXPECT_TRUE(Desktop::Testing::records().empty());
+        } else {
+            ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+            EXPECT_EQ(Desktop::Testing::records().front().dialog.message, QString::fromUtf8(c.message));
+        }
+    }
+    EXPECT_TRUE(router.serviceCalls().empty());
+}
+
+// ---- Rename ------------------------------------------------------------------------------
+
+TEST_F(Devices, RenameEditsTheFirstCellOnly)
+{
+    const int row = RowOf(QStringLiteral("Décodeur TV UHD"));
+    Select(QStringLiteral("Décodeur TV UHD"));
+    const QString before = Rows(list).at(row);
+
+    WhenRenameDialogOpens([](WndRenommer* dialog) {
+        EXPECT_EQ(dialog->txtNom->text(), QStringLiteral("Décodeur TV UHD"));
+        TypeNameAndConfirm(dialog, QStringLiteral("  Télé du salon  "));
+    });
+    window().RenommerAppareil();
+
+    EXPECT_EQ(router.serviceCalls(), std::vector<std::string>{"Devices.Device.E8:AD:A6:10:22:9C/setName"});
+    EXPECT_EQ(router.requests().back().parameters, TestRouter::Json({{"name", "Télé du salon"}}));
+    QString expected = before;
+    expected.replace(QStringLiteral("Décodeur TV UHD"), QStringLiteral("Télé du salon"));
+    EXPECT_EQ(Rows(list).at(row), expected);
+    // The record keeps the router's name; the row keeps its place.
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Name"), "Décodeur TV UHD");
+    EXPECT_TRUE(Desktop::Testing::records().empty());
+
+    // A later forget names the device as the cell now shows it.
+    Window1Testing::OublierAppareil(window());
+    ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+    EXPECT_EQ(Desktop::Testing::records().front().dialog.message, QStringLiteral("Oublier l'appareil « Télé du salon » ?"));
+}
+
+TEST_F(Devices, RenameThatChangesNothingSendsNothing)
+{
+    const struct {
+        const char* name;
+        std::function<void(WndRenommer*)> act;
+    } cases[] = {
+        {"same name in other case", [](WndRenommer* d) { TypeNameAndConfirm(d, QStringLiteral("décodeur tv uhd")); }},
+        {"cancel", [](WndRenommer* d) { QTest::mouseClick(d->btnAnnuler, Qt::LeftButton); }},
+        {"escape", [](WndRenommer* d) { QTest::keyClick(d->txtNom, Qt::Key_Escape); }},
+    };
+    Select(QStringLiteral("Décodeur TV UHD"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WhenRenameDialogOpens(c.act);
+        window().RenommerAppareil();
+        EXPECT_TRUE(router.serviceCalls().empty());
+        EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("Décodeur TV UHD"));
+        EXPECT_TRUE(Desktop::Testing::records().empty());
+    }
+}
+
+TEST_F(Devices, RenameFailureShowsTheLastError)
+{
+    router.setFault("Devices.Device.E8:AD:A6:10:22:9C", "setName", Fault::Drop);
+    Select(QStringLiteral("Décodeur TV UHD"));
+    WhenRenameDialogOpens([](WndRenommer* d) { TypeNameAndConfirm(d, QStringLiteral("Télé")); });
+    window().RenommerAppareil();
+
+    const QString lastError = QString::fromStdString(ModuleLivebox::LastError());
+    EXPECT_FALSE(lastError.isEmpty());
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("Impossible de renommer l'appareil.\n\n") + lastError);
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("Décodeur TV UHD"));
+}
+
+// ---- Forget ------------------------------------------------------------------------------
+
+TEST_F(Devices, ForgetRemovesTheRow)
+{
+    const int galaxy = RowOf(QStringLiteral("Galaxy Tab A"));
+    Select(QStringLiteral("Galaxy Tab A"));
+    Desktop::Testing::queueButton(Desktop::Button::Action);
+    Window1Testing::OublierAppareil(window());
+
+    ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+    const Desktop::MessageDialog& dialog = Desktop::Testing::records().front().dialog;
+    EXPECT_EQ(dialog.icon, Desktop::Icon::Caution);
+    EXPECT_EQ(dialog.message, QStringLiteral("Oublier l'appareil « Galaxy Tab A » ?"));
+    EXPECT_EQ(dialog.explanation,
+              QStringLiteral("Il sera retiré de la liste de la Livebox, avec le nom que vous lui avez éventuellement "
+                             "donné.\n\nS'il se reconnecte plus tard, il réapparaîtra comme un nouvel appareil."));
+    EXPECT_EQ(dialog.actionCaption, QStringLiteral("Oublier"));
+    EXPECT_EQ(dialog.cancelCaption, QStringLiteral("Annuler"));
+    EXPECT_TRUE(dialog.alternateCaption.isEmpty());
+
+    EXPECT_EQ(router.serviceCalls(), std::vector<std::string>{"Devices/destroyDevice"});
+    EXPECT_EQ(router.requests().back().parameters, TestRouter::Json({{"key", "5C:E9:1E:82:0D:77"}}));
+    QStringList expected = kDefaultRows;
+    expected.removeAt(galaxy);
+    EXPECT_EQ(Rows(list), expected);
+}
+
+TEST_F(Devices, ForgetCancelledOrFailing)
+{
+    Select(QStringLiteral("Galaxy Tab A"));
+    Window1Testing::OublierAppareil(window()); // empty queue: Cancel
+    EXPECT_TRUE(router.serviceCalls().empty());
+    EXPECT_EQ(Rows(list), kDefaultRows);
+
+    router.setFault("Devices", "destroyDevice", Fault::Drop);
+    Desktop::Testing::reset();
+    Desktop::Testing::queueButton(Desktop::Button::Action);
+    Window1Testing::OublierAppareil(window());
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("Impossible d'oublier l'appareil.\n\n")
+                                      + QString::fromStdString(ModuleLivebox::LastError()));
+    EXPECT_FALSE(ModuleLivebox::LastError().empty());
+    EXPECT_EQ(Rows(list), kDefaultRows);
+}
+
+// ---- Block and unblock -------------------------------------------------------------------
+
+TEST_F(Devices, BlockAfterConfirmation)
+{
+    const int row = RowOf(QStringLiteral("Décodeur TV UHD"));
+    Select(QStringLiteral("Décodeur TV UHD"));
+    const std::string tagsBefore = DeviceRow::From(list->topLevelItem(row))->Record().at("Tags");
+
+    Desktop::Testing::queueButton(Desktop::Button::Action);
+    Window1Testing::BloquerAppareil(window());
+
+    ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+    const Desktop::MessageDialog& dialog = Desktop::Testing::records().front().dialog;
+    EXPECT_EQ(dialog.icon, Desktop::Icon::Caution);
+    EXPECT_EQ(dialog.message, QStringLiteral("Bloquer l'accès Internet de « Décodeur TV UHD » ?"));
+    EXPECT_EQ(dialog.explanation,
+              QStringLiteral("L'appareil ne pourra plus accéder à Internet, mais restera joignable sur votre réseau "
+                             "local.\n\nVous pourrez le débloquer à tout moment depuis ce même menu."));
+    EXPECT_EQ(dialog.actionCaption, QStringLiteral("Bloquer"));
+    EXPECT_EQ(dialog.cancelCaption, QStringLiteral("Annuler"));
+
+    EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"Scheduler/getSchedule", "Scheduler/addSchedule"}));
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Tags"), tagsBefore + " wan-blocked");
+    QString expected = kDefaultRows.at(row);
+    expected.replace(QStringLiteral("|Connecté|"), QStringLiteral("|Bloqué|"));
+    EXPECT_EQ(Rows(list).at(row), expected);
+    // The next menu on this row offers the opposite.
+    EXPECT_EQ(OpenMenu(PointOf(row)).last(), QStringLiteral("Débloquer l'accès Internet|bloquer|on"));
+
+    // Cancelled: nothing is sent.
+    router.clearRequests();
+    Select(QStringLiteral("NAS Synology"));
+    Window1Testing::BloquerAppareil(window());
+    EXPECT_TRUE(router.serviceCalls().empty());
+    EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Connecté"));
+}
+
+TEST_F(Devices, UnblockWithoutConfirmation)
+{
+    const int row = RowOf(QStringLiteral("Console de Léa"));
+    Select(QStringLiteral("Console de Léa"));
+    Window1Testing::BloquerAppareil(window());
+
+    EXPECT_TRUE(Desktop::Testing::records().empty());
+    EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"Scheduler/getSchedule", "Scheduler/overrideSchedule"}));
+    EXPECT_EQ(router.requests().back().parameters.value("override", ""), "Enable");
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Tags"),
+              "lan edev mac physical wifi flowstats ipv4 ipv6 dhcp ssw_sta events");
+    EXPECT_EQ(list->topLevelItem(row)->text(1), QStringLiteral("Connecté"));
+}
+
+TEST_F(Devices, TagsEditedAfterBlockOrUnblock)
+{
+    // Keys without a schedule: unblocking asks once and counts as done; blocking adds one.
+    router.setRawReply("Devices", "get", 200, ReplyWithDevices(R"([
+        {"Name": "alone", "Key": "k1", "Active": true, "Tags": "wan-blocked"},
+        {"Name": "middle", "Key": "k2", "Active": false, "Tags": "lan wan-blocked wifi"},
+        {"Name": "capitals", "Key": "k3", "Active": false, "Tags": "WAN-BLOCKED eth Wan-Blocked"},
+        {"Name": "untagged", "Key": "k4", "Active": true},
+        {"Name": "null tags", "Key": "k5", "Active": false, "Tags": null}])"));
+    Window1Testing::FillDevices(window());
+
+    const struct {
+        const char* name;
+        const char* tags;
+        const char* etat;
+    } cases[] = {
+        {"alone", "", "Connecté"},
+        {"middle", "lan wifi", "Déconnecté"},
+        {"capitals", "eth", "Déconnecté"},
+        {"untagged", " wan-blocked", "Bloqué"},
+        {"null tags", " wan-blocked", "Bloqué"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* item = Select(QString::fromUtf8(c.name));
+        Desktop::Testing::queueButton(Desktop::Button::Action); // used by a block only
+        Window1Testing::BloquerAppareil(window());
+        const DeviceRow* row = DeviceRow::From(item);
+        ASSERT_TRUE(row->Record().at("Tags").is_string());
+        EXPECT_EQ(row->Record().at("Tags").get<std::string>(), c.tags);
+        EXPECT_EQ(item->text(1), QString::fromUtf8(c.etat));
+    }
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(Devices, BlockOrUnblockFailureChangesNothing)
+{
+    const struct {
+        const char* device;
+        const char* method;
+    } cases[] = {
+        {"Console de Léa", "overrideSchedule"},  // unblock of a device with a schedule
+        {"Décodeur TV UHD", "addSchedule"},      // block of a device without one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Desktop::Testing::reset();
+        router.clearFaults();
+        router.setFault("Scheduler", c.method, Fault::Drop);
+        QTreeWidgetItem* item = Select(QString::fromUtf8(c.device));
+        const TestRouter::Json record = DeviceRow::From(item)->Record();
+        Desktop::Testing::queueButton(Desktop::Button::Action);
+        Window1Testing::BloquerAppareil(window());
+
+        const auto boxes = MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front().text, QStringLiteral("Impossible de modifier l'accès Internet de l'appareil.\n\n")
+                                          + QString::fromStdString(ModuleLivebox::LastError()));
+        EXPECT_FALSE(ModuleLivebox::LastError().empty());
+        EXPECT_EQ(DeviceRow::From(item)->Record(), record);
+        EXPECT_EQ(Rows(list), kDefaultRows);
+    }
+}
+
+TEST_F(Devices, FlowsWithoutSelectionDoNothing)
+{
+    list->clearSelection();
+    Window1Testing::OublierAppareil(window());
+    Window1Testing::BloquerAppareil(window());
+    window().RenommerAppareil(); // would wait for the dialog if it opened one
+    EXPECT_TRUE(router.serviceCalls().empty());
+    EXPECT_TRUE(Desktop::Testing::records().empty());
+}
+
+// ---- Rename dialog -----------------------------------------------------------------------
+
+TEST(RenameDialog, LayoutAndStartState)
+{
+    WndRenommer dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Renommer l’appareil"));
+    EXPECT_EQ(dialog.size(), QSize(400, 130));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.parentWidget(), nullptr);
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(), QStringLiteral("Nouveau nom de l’appareil :"));
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("btnValider"))->text(), QStringLiteral("Valider"));
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("btnAnnuler"))->text(), QStringLiteral("Annuler"));
+    EXPECT_TRUE(dialog.btnValider->isDefault());
+    EXPECT_NE(dialog.findChild<QLineEdit*>(QStringLiteral("txtNom")), nullptr);
+    EXPECT_FALSE(dialog.Valide);
+    EXPECT_TRUE(dialog.NouveauNom.isEmpty());
+}
+
+TEST(RenameDialog, ValiderFollowsTheTrimmedTextAndReturnConfirms)
+{
+    WndRenommer dialog;
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        seen << dialog.txtNom->text() << dialog.txtNom->selectedText();
+        const auto enabled = [&] { return dialog.btnValider->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"); };
+        seen << enabled();
+        dialog.txtNom->clear();
+        seen << enabled();
+        QTest::keyClicks(dialog.txtNom, QStringLiteral("   "));
+        seen << enabled();
+        QTest::keyClick(dialog.txtNom, Qt::Key_Return); // disabled: nothing
+        QTest::keyClicks(dialog.txtNom, QStringLiteral("Tv "));
+        seen << enabled();
+        QTest::keyClick(dialog.txtNom, Qt::Key_Return);
+    });
+    dialog.Afficher(QStringLiteral("Télé"));
+    EXPECT_EQ(seen, Texts({"Télé", "Télé", "on", "off", "off", "on"}));
+    EXPECT_TRUE(dialog.Valide);
+    EXPECT_EQ(dialog.NouveauNom, QStringLiteral("Tv"));
+}
+
+TEST(RenameDialog, ClosingWithoutValiderLeavesTheStartValues)
+{
+    const struct {
+        const char* name;
+        std::function<void(WndRenommer&)> close;
+    } cases[] = {
+        {"Annuler", [](WndRenommer& d) { QTest::mouseClick(d.btnAnnuler, Qt::LeftButton); }},
+        {"Escape", [](WndRenommer& d) { QTest::keyClick(d.txtNom, Qt::Key_Escape); }},
+        {"close button", [](WndRenommer& d) { d.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WndRenommer dialog;
+        QTimer::singleShot(0, [&] {
+            dialog.txtNom->setText(QStringLiteral("Autre nom"));
+            c.close(dialog);
+        });
+        dialog.Afficher(QStringLiteral("tv"));
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.Valide);
+        EXPECT_TRUE(dialog.NouveauNom.isEmpty());
+    }
+}
+
+TEST(RenameDialog, EmptyNameStartsWithValiderDisabled)
+{
+    WndRenommer dialog;
+    bool enabled = true;
+    QTimer::singleShot(0, [&] {
+        enabled = dialog.btnValider->isEnabled();
+        dialog.reject();
+    });
+    dialog.Afficher(QString());
+    EXPECT_FALSE(enabled);
+}

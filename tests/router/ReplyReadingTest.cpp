@@ -1,0 +1,212 @@
+// Pure functions of the router client: addresses, cookies, reply judging,
+// error texts and reboot labels.
+
+#include "HttpClient.h"
+#include "ModuleLivebox.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace ML = ModuleLivebox;
+using Json = ML::Json;
+
+namespace {
+
+ML::Reply json(const char* text)
+{
+    return Json::parse(text);
+}
+
+} // namespace
+
+TEST(CleanURL, NormalisesTypedAndStoredAddresses)
+{
+    const struct {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n  ", ""},
+        {"192.168.1.1", "http://192.168.1.1/"},
+        {"http://192.168.1.1/", "http://192.168.1.1/"},
+        {"HTTPS://Livebox.Home", "HTTPS://Livebox.Home/"},
+        {"hTtP://livebox", "hTtP://livebox/"},
+        {"  livebox.home/admin  ", "http://livebox.home/admin/"},
+        {"http://host:8080/path/", "http://host:8080/path/"},
+        {"http://192.168.\n1.1", "http://192.168.1.1/"},
+        {"192.168\r\n.1.1\t", "http://192.168.1.1/"},
+        {"my box", "http://my box/"},
+        {"ftp://x", "http://ftp://x/"},
+        {"\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(ML::CleanURL(c.input), c.expected);
+    }
+}
+
+TEST(IsPrivateIPv4, AcceptsOnlyTheThreePrivateRanges)
+{
+    const struct {
+        const char* address;
+        bool expected;
+    } cases[] = {
+        {"192.168.1.1", true},     {"10.0.0.1", true},         {"10.255.255.255", true},
+        {"172.16.0.1", true},      {"172.31.255.255", true},   {"010.0.0.1", true},
+        {"172.15.0.1", false},     {"172.32.0.1", false},      {"192.169.0.1", false},
+        {"10.0.0.256", false},     {"10.0.0", false},          {"10.0.0.1.1", false},
+        {"10..0.1", false},        {"10.0.0.", false},         {".10.0.0.1", false},
+        {"10.0.0.a", false},       {"10.0.0.1a", false},       {"", false},
+        {"127.0.0.1", false},      {"169.254.1.1", false},     {"100.64.0.1", false},
+        {"8.8.8.8", false},        {"-10.0.0.1", false},       {"10.0.0.99999999999", false},
+        {" 10.0.0.1", false},      {"192.168.1.1 ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(ML::IsPrivateIPv4(c.address), c.expected);
+    }
+}
+
+TEST(ExtractSessid, KeepsTheSessionPieceWithoutAttributes)
+{
+    const struct {
+        const char* header;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"9C2F1A3B/sessid=kQ3+a/Z9=; path=/; SameSite=Strict; HttpOnly", "9C2F1A3B/sessid=kQ3+a/Z9="},
+        {"path=/; 0A1B2C3D/SessID=abc ; HttpOnly", "0A1B2C3D/SessID=abc"},
+        {"0A1B2C3D/accept-language=fr; path=/", ""},
+        {"  a/sessid=1  ;", "a/sessid=1"},
+        {"a/sessid=1; b/sessid=2", "a/sessid=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(ML::ExtractSessid(c.header), c.expected);
+    }
+}
+
+TEST(ReplyIsSuccess, JudgesTheRouterReplyEnvelope)
+{
+    const struct {
+        const char* reply; // nullptr: no reply at all
+        bool expected;
+    } cases[] = {
+        {nullptr, false},
+        {R"({})", false},
+        {R"({"result":{}})", false},
+        {R"({"result":{"status":0}})", true},
+        {R"({"result":{"status":true}})", true},
+        {R"({"result":{"status":false}})", false},
+        {R"({"result":{"status":"rule-1"}})", true},
+        {R"({"result":{"status":{}}})", true},
+        {R"({"result":{"status":[]}})", true},
+        {R"({"result":{"status":true,"errors":[]}})", false},
+        {R"({"result":{"status":null,"errors":[{"error":13,"description":"Permission denied"}]}})", false},
+        // JSON null counts as missing: no status, no success.
+        {R"({"result":{"status":null}})", false},
+        {R"({"result":null})", false},
+        {R"({"result":5})", false},
+        {R"([1,2])", false},
+        {R"("text")", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply ? c.reply : "no reply");
+        EXPECT_EQ(ML::ReplyIsSuccess(c.reply ? json(c.reply) : std::nullopt), c.expected);
+    }
+}
+
+TEST(ParseReply, ReadsBodiesAsRoutersSendThem)
+{
+    EXPECT_EQ(ML::ParseReply(""), Json::object());
+    EXPECT_EQ(ML::ParseReply(" \r\n\t "), Json::object());
+    EXPECT_FALSE(ML::ParseReply("<html><body>502</body></html>"));
+    EXPECT_FALSE(ML::ParseReply(R"({"result":{})"));
+    EXPECT_FALSE(ML::ParseReply(R"({"a":1} trailing)"));
+
+    // Members keep the router's order.
+    const auto ordered = ML::ParseReply(R"({"z":1,"a":{"y":2,"b":3}})");
+    ASSERT_TRUE(ordered);
+    EXPECT_EQ(ordered->dump(), R"({"z":1,"a":{"y":2,"b":3}})");
+
+    // A name with bytes that are not UTF-8 costs only those bytes.
+    const auto repaired = ML::ParseReply("{\"result\":{\"status\":[{\"Name\":\"T\xE9l\xE9phone\"},{\"Name\":\"Caf\xC3\xA9\"}]}}");
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ((*repaired)["result"]["status"][0]["Name"], "T\xEF\xBF\xBDl\xEF\xBF\xBDphone");
+    EXPECT_EQ((*repaired)["result"]["status"][1]["Name"], "Café");
+    const auto truncated = ML::ParseReply("{\"Name\":\"ab\xE2\x82\"}");
+    ASSERT_TRUE(truncated);
+    EXPECT_TRUE((*truncated)["Name"].get<std::string>().starts_with("ab\xEF\xBF\xBD"));
+}
+
+TEST(NetworkErrorMessage, GivesTheFrenchTextOfEachFailure)
+{
+    const struct {
+        long code;
+        const char* text;
+    } cases[] = {
+        {0, "l'appareil à cette adresse ne répond pas comme une Livebox."},
+        {-1001, "la Livebox ne répond pas (délai dépassé)."},
+        {-1003, "nom d'hôte introuvable (ce Mac n'utilise peut-être pas le DNS de la Livebox)."},
+        {-1004, "impossible de se connecter à cette adresse."},
+        {-1005, "la connexion réseau a été interrompue."},
+        {-1009, "ce Mac n'est connecté à aucun réseau."},
+        {-1022, "adresse bloquée par la sécurité de macOS (connexion non chiffrée)."},
+        {-20060, "erreur réseau (code -20060)."},
+        {-1, "erreur réseau (code -1)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ML::NetworkErrorMessage(c.code), c.text);
+    }
+}
+
+TEST(NetworkErrorMessage, MapsLibcurlFailuresOntoTransportCodes)
+{
+    const struct {
+        CURLcode curl;
+        long osErrno;
+        long expected;
+    } cases[] = {
+        {CURLE_OPERATION_TIMEDOUT, 0, Http::kTimedOut},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, Http::kCannotFindHost},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, Http::kCannotConnectToHost},
+        {CURLE_COULDNT_CONNECT, EHOSTUNREACH, Http::kCannotConnectToHost},
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, Http::kNotConnectedToInternet},
+        {CURLE_GOT_NOTHING, 0, Http::kConnectionLost},
+        {CURLE_RECV_ERROR, ECONNRESET, Http::kConnectionLost},
+        {CURLE_SEND_ERROR, EPIPE, Http::kConnectionLost},
+        {CURLE_PARTIAL_FILE, 0, Http::kConnectionLost},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, -20060},
+        {CURLE_URL_MALFORMAT, 0, -20003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.curl));
+        EXPECT_EQ(Http::mapCurlError(c.curl, c.osErrno), c.expected);
+    }
+}
+
+TEST(RebootReasonLabel, NamesWhyTheRouterRestarted)
+{
+    const struct {
+        const char* shutdown;
+        const char* boot;
+        const char* label;
+    } cases[] = {
+        {"Upgrade", "NMC", "mise à jour logicielle"},
+        {"upgrade", "", "mise à jour logicielle"},
+        {"GUI_Reboot", "Unsupported chipset", "redémarrage manuel"},
+        {"gui_reboot", "NMC", "redémarrage manuel"},
+        {"TR069 reboot", "Unsupported chipset", "TR069 reboot"},
+        {"", "Unsupported chipset", "coupure de courant ou interrupteur"},
+        {"", "UNSUPPORTED CHIPSET", "coupure de courant ou interrupteur"},
+        {"", "NMC", "raison inconnue"},
+        {"", "", "raison inconnue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shutdown) + " / " + c.boot);
+        EXPECT_EQ(ML::RebootReasonLabel(c.shutdown, c.boot), c.label);
+    }
+}
