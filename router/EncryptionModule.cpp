@@ -119,12 +119,9 @@ std::string Encrypt(const std::string& machineId, const std::string& password)
 
 std::string Decrypt(const std::string& machineId, const std::string& stored)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(QByteArray::fromStdString(stored), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        return {};
-    }
-    const std::string data = decoded.decoded.toStdString();
+    // Lenient like the usual decoders: a line break or a stray character in a
+    // hand-edited settings file is skipped; the digest catches real damage.
+    const std::string data = QByteArray::fromBase64(QByteArray::fromStdString(stored)).toStdString();
     if (data.size() < static_cast<size_t>(kSaltLength)) {
         return {};
     }

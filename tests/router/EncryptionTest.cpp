@@ -98,6 +98,9 @@ TEST(StoredPassword, RefusesDamagedOrShortData)
     EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(71))), "");             // no room for a digest
     EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(77))), "");             // one byte short
     EXPECT_EQ(EM::Decrypt(kId, "not base64 at all!"), "");
+    // A line break added by hand is skipped.
+    const std::string stored = encoded(good);
+    EXPECT_EQ(EM::Decrypt(kId, stored.substr(0, 40) + "\n" + stored.substr(40) + "\n"), "secret");
     // The right digest of bytes that are not UTF-8 still gives nothing.
     EXPECT_EQ(EM::Decrypt(kId, EM::Encrypt(kId, "\xFF\xFE")), "");
 }
