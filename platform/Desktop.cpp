@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,6 +42,17 @@ QMessageBox::Icon toQtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Messages carry router and server data (device names, a version file's
+// content): they are shown as given, never read as HTML. Qt 6.4 applies the
+// box's text format to its main text only, so every label is set.
+void showAsPlainText(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
+}
+
 void record(Testing::Record r)
 {
     if (test().onShow) {
@@ -70,6 +82,7 @@ Button showMessageDialog(const MessageDialog& dialog)
     }
     box.setText(dialog.message);
     box.setInformativeText(dialog.explanation);
+    showAsPlainText(box);
     QPushButton* action = box.addButton(dialog.actionCaption, QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     QPushButton* alternate = nullptr;
@@ -103,6 +116,7 @@ void showMessageBox(const QString& text)
     }
     QMessageBox box;
     box.setText(text);
+    showAsPlainText(box);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
