@@ -48,6 +48,8 @@ T* named(T* widget, const char* name)
 QLabel* newLabel(const QString& text, const char* name, QWidget* parent)
 {
     auto* label = named(new QLabel(text, parent), name);
+    // Router dates and reasons are shown as received, never read as HTML.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;

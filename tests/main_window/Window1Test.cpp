@@ -117,6 +117,7 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->font().pointSize(), 11) << name;
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(121, 121, 121)) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
     EXPECT_NE(window->Label1->palette().color(QPalette::WindowText), QColor(121, 121, 121));
 
