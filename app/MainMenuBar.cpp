@@ -99,7 +99,9 @@ void MainMenuBar::Untitled0()
     setStandardShortcut(quit, QKeySequence::Quit, Qt::Key_Q);
     connect(quit, &QAction::triggered, this, [] { Desktop::quit(0); });
 
-    newItem(menu, "mnuAbout", QStringLiteral("À propos de Kestrane"), QAction::AboutRole);
+    // The three items go to the application menu on macOS. Not AboutRole:
+    // macOS would then show its own "About Kestrane" in place of this text.
+    newItem(menu, "mnuAbout", QStringLiteral("À propos de Kestrane"), QAction::ApplicationSpecificRole);
     newSeparator(menu, "UntitledSeparator");
     newItem(menu, "mnuCheckUpdate", QStringLiteral("Rechercher une mise à jour..."),
             QAction::ApplicationSpecificRole);

@@ -44,7 +44,8 @@ std::vector<Menu> expectedMenus()
          QStringLiteral("&File"),
          {
              {"FileQuit", QStringLiteral("&Quit"), ctrl(Qt::Key_Q), QAction::QuitRole},
-             {"mnuAbout", QStringLiteral("À propos de Kestrane"), {}, QAction::AboutRole},
+             // AboutRole would make macOS replace the text by its own "About Kestrane".
+             {"mnuAbout", QStringLiteral("À propos de Kestrane"), {}, QAction::ApplicationSpecificRole},
              {"UntitledSeparator", {}, {}, QAction::NoRole},
              {"mnuCheckUpdate", QStringLiteral("Rechercher une mise à jour..."), {}, QAction::ApplicationSpecificRole},
              {"mnuDonate", QStringLiteral("Faire un don..."), {}, QAction::ApplicationSpecificRole},
