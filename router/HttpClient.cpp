@@ -1,5 +1,8 @@
 #include "HttpClient.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <curl/curl.h>
 
 #include <cerrno>
@@ -155,6 +158,12 @@ Result perform(const Request& request)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    // A redirect may keep or raise the protection of the first address, never drop it.
+    const bool secure = request.url.size() >= 8
+        && std::equal(request.url.begin(), request.url.begin() + 8, "https://", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     if (connectTo) {
         curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
