@@ -1,10 +1,9 @@
 #include "HttpClient.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <string_view>
