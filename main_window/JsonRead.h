@@ -1,38 +1,44 @@
 #pragma once
 
-// Reading router replies for the main window's lists. Routers differ in what they
-// send: a member that is missing, JSON null or of another kind than the one read
-// counts as absent, so that the row showing it is simply left out.
+// Reading router replies for the main window's lists: the router client's
+// readers (ReplyRead.h), with texts and numbers as Qt types. A member that is
+// missing, JSON null or of another kind than the one read counts as absent, so
+// that the row showing it is simply left out.
 
 #include "ModuleLivebox.h"
+#include "ReplyRead.h"
 
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 
 namespace JsonRead {
 
 using Json = ModuleLivebox::Json;
 
-// The member of `object` under `key`: nullptr when `object` is null or no object,
-// lacks the member, or the member holds JSON null.
-const Json* Member(const Json* object, const char* key);
-// The same, found ignoring letter case when the exact key is absent.
-const Json* MemberIgnoringCase(const Json* object, const QString& key);
-// The member when it is an object, else nullptr.
-const Json* Object(const Json* object, const char* key);
-// Follows object members from `root` ("result", "status", …); nullptr when a step is not an object.
-const Json* ObjectPath(const Json* root, std::initializer_list<const char*> path);
-// `value` itself when it is an object, else nullptr.
-const Json* AsObject(const Json* value);
+using ReplyRead::AsObject;
+using ReplyRead::Member;
+using ReplyRead::Object;
+using ReplyRead::ObjectPath;
 
-// A value as text: a string as sent, a number in decimal; nothing for any other kind.
-std::optional<QString> Text(const Json* value);
-// A value as a signed 64-bit integer: an integral number, or a fraction truncated toward zero.
-std::optional<qint64> Integer(const Json* value);
-// A value as a Boolean: JSON true or false only.
-std::optional<bool> Boolean(const Json* value);
+// The member found ignoring letter case when the exact key is absent.
+inline const Json* MemberIgnoringCase(const Json* object, const QString& key)
+{
+    return ReplyRead::MemberIgnoringCase(object, key.toStdString());
+}
+
+// A string as sent, a number in decimal; nothing for any other kind.
+inline std::optional<QString> Text(const Json* value)
+{
+    const auto text = ReplyRead::Text(value);
+    return text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt;
+}
+// A signed 64-bit integer (a fraction truncated toward zero); a string counts as absent.
+inline std::optional<qint64> Integer(const Json* value)
+{
+    return ReplyRead::Integer(value);
+}
+using ReplyRead::Boolean;
 
 // Member readers built on the above.
 inline std::optional<QString> Text(const Json* object, const char* key) { return Text(Member(object, key)); }

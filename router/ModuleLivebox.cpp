@@ -3,14 +3,12 @@
 #include "DefaultGateway.h"
 #include "EncryptionModule.h"
 #include "HttpClient.h"
+#include "ReplyRead.h"
 #include "Settings.h"
 
 #include <QByteArrayView>
 #include <QString>
 
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace ModuleLivebox {
@@ -60,98 +58,10 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 }
 
 // ---- Reading router replies without throwing ------------------------------------
-// A member holding JSON null counts as missing, as the router sends null for
-// values it does not have.
 
-const Json* member(const Json* object, const char* name)
+const Json* path(const Reply& reply, std::initializer_list<std::string_view> names)
 {
-    if (object == nullptr || !object->is_object()) {
-        return nullptr;
-    }
-    const auto it = object->find(name);
-    if (it == object->end() || it->is_null()) {
-        return nullptr;
-    }
-    return &*it;
-}
-
-const Json* path(const Reply& reply, std::initializer_list<const char*> names)
-{
-    if (!reply) {
-        return nullptr;
-    }
-    const Json* node = &*reply;
-    for (const char* name : names) {
-        node = member(node, name);
-        if (node == nullptr) {
-            return nullptr;
-        }
-    }
-    return node;
-}
-
-std::optional<bool> readBool(const Json* value)
-{
-    if (value != nullptr && value->is_boolean()) {
-        return value->get<bool>();
-    }
-    return std::nullopt;
-}
-
-// Text as sent, or a number written in decimal (routers send some values as numbers).
-std::optional<std::string> readText(const Json* value)
-{
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    if (value->is_string()) {
-        return value->get<std::string>();
-    }
-    if (value->is_number()) {
-        return value->dump();
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> parseInteger(const std::string& text)
-{
-    std::int64_t number = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, number);
-    if (error != std::errc() || end != last || first == last) {
-        return std::nullopt;
-    }
-    return number;
-}
-
-// An integer, also when the router sends it as a string of digits.
-std::optional<std::int64_t> readInt(const Json* value)
-{
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    if (value->is_number_unsigned()) {
-        const auto number = value->get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    if (value->is_number_integer()) {
-        return value->get<std::int64_t>();
-    }
-    if (value->is_number_float()) {
-        const double number = value->get<double>();
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    if (value->is_string()) {
-        return parseInteger(value->get<std::string>());
-    }
-    return std::nullopt;
+    return reply ? ReplyRead::Path(&*reply, names) : nullptr;
 }
 
 // A reboot-record key read as a decimal number, any fraction dropped.
@@ -170,7 +80,7 @@ std::optional<std::int64_t> recordNumber(const std::string& key)
     if (whole == "-" || whole == "+" || whole.empty()) {
         return point != std::string::npos && key.size() > point + 1 ? std::optional<std::int64_t>(0) : std::nullopt;
     }
-    return parseInteger(whole.front() == '+' ? whole.substr(1) : whole);
+    return ReplyRead::ParseInteger(whole.front() == '+' ? whole.substr(1) : whole);
 }
 
 // Runs a public operation so that nothing escapes the module, whatever happens.
@@ -239,12 +149,12 @@ Reply callOnce(const std::string& service, const std::string& method, const Repl
 // The router answers error 13 "Permission denied" once it has dropped the session.
 bool sessionDropped(const Json& reply)
 {
-    const Json* errors = member(member(&reply, "result"), "errors");
+    const Json* errors = ReplyRead::Member(ReplyRead::Member(&reply, "result"), "errors");
     if (errors == nullptr || !errors->is_array()) {
         return false;
     }
     for (const Json& error : *errors) {
-        const auto code = readInt(member(&error, "error"));
+        const auto code = ReplyRead::IntegerOrDigits(ReplyRead::Member(&error, "error"));
         if (code && *code == kPermissionDeniedCode) {
             return true;
         }
@@ -267,9 +177,9 @@ bool loginRefused(const Json& reply)
             return true;
         }
     }
-    const Json* data = member(&reply, "data");
+    const Json* data = ReplyRead::Member(&reply, "data");
     const bool hasData = data != nullptr && data->is_object();
-    return member(&reply, "errors") != nullptr && !hasData;
+    return ReplyRead::Member(&reply, "errors") != nullptr && !hasData;
 }
 
 Reply queryOrNothing(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt)
@@ -348,7 +258,7 @@ bool TryConnect()
             return false;
         }
         // Accepted only with "status" 0 and a context id; anything else is not a Livebox.
-        const auto contextId = readText(member(member(&reply, "data"), "contextID"));
+        const auto contextId = ReplyRead::Text(ReplyRead::Member(ReplyRead::Member(&reply, "data"), "contextID"));
         if (!reply.contains("status") || !contextId || contextId->empty()) {
             gState.lastErr = NetworkErrorMessage(0);
             return false;
@@ -437,7 +347,7 @@ bool ReplyIsSuccess(const Reply& reply)
         if (result->contains("errors")) {
             return false;
         }
-        const Json* status = member(result, "status");
+        const Json* status = ReplyRead::Member(result, "status");
         if (status == nullptr) {
             return false;
         }
@@ -459,7 +369,7 @@ bool APIExists(const std::string& service, const std::string& method)
         }
         if (errors->is_array()) {
             for (const Json& error : *errors) {
-                const auto description = readText(member(&error, "description"));
+                const auto description = ReplyRead::Text(ReplyRead::Member(&error, "description"));
                 if (description && equalsIgnoringCase(*description, kNotFoundDescription)) {
                     return false;
                 }
@@ -589,50 +499,50 @@ void ForceRestore()
 
 bool GetWifiState()
 {
-    return readBool(path(queryOrNothing("NMC.Wifi", "get"), {"result", "status", "Enable"})).value_or(false);
+    return ReplyRead::Boolean(path(queryOrNothing("NMC.Wifi", "get"), {"result", "status", "Enable"})).value_or(false);
 }
 
 bool GetGuestWifiState()
 {
-    return readBool(path(queryOrNothing("NMC.Guest", "get"), {"result", "status", "Enable"})).value_or(false);
+    return ReplyRead::Boolean(path(queryOrNothing("NMC.Guest", "get"), {"result", "status", "Enable"})).value_or(false);
 }
 
 std::string GetLiveboxModel()
 {
-    return readText(path(queryOrNothing("DeviceInfo", "get"), {"result", "status", "ProductClass"})).value_or("");
+    return ReplyRead::Text(path(queryOrNothing("DeviceInfo", "get"), {"result", "status", "ProductClass"})).value_or("");
 }
 
 bool GetAutoBackupState()
 {
-    return readBool(path(queryOrNothing("NMC.NetworkConfig", "get"), {"result", "status", "Enable"}))
+    return ReplyRead::Boolean(path(queryOrNothing("NMC.NetworkConfig", "get"), {"result", "status", "Enable"}))
         .value_or(false);
 }
 
 std::string GetLastBackupDate()
 {
-    return readText(path(queryOrNothing("NMC.NetworkConfig", "get"), {"result", "status", "ConfigDate"}))
+    return ReplyRead::Text(path(queryOrNothing("NMC.NetworkConfig", "get"), {"result", "status", "ConfigDate"}))
         .value_or("");
 }
 
 bool GetSchedulerState()
 {
     const Reply reply = queryOrNothing("PowerManagement", "getProfiles", oneMember("profile", "WiFi"));
-    return readBool(path(reply, {"result", "status", "WiFi", "Activate"})).value_or(false);
+    return ReplyRead::Boolean(path(reply, {"result", "status", "WiFi", "Activate"})).value_or(false);
 }
 
 bool GetShowWifiPasswordState()
 {
-    return readBool(path(queryOrNothing("Screen", "getShowWifiPassword"), {"result", "status"})).value_or(false);
+    return ReplyRead::Boolean(path(queryOrNothing("Screen", "getShowWifiPassword"), {"result", "status"})).value_or(false);
 }
 
 std::string GetFirewallLevel()
 {
-    return readText(path(queryOrNothing("Firewall", "getFirewallLevel"), {"result", "status"})).value_or("");
+    return ReplyRead::Text(path(queryOrNothing("Firewall", "getFirewallLevel"), {"result", "status"})).value_or("");
 }
 
 std::int64_t GetLEDBrightness(const std::string& led)
 {
-    return readInt(path(queryOrNothing("LEDs.LED." + led, "get"), {"result", "status", "Brightness"})).value_or(-1);
+    return ReplyRead::IntegerOrDigits(path(queryOrNothing("LEDs.LED." + led, "get"), {"result", "status", "Brightness"})).value_or(-1);
 }
 
 bool GetLastReboot(std::string& bootDate, std::string& reason)
@@ -663,15 +573,15 @@ bool GetLastReboot(std::string& bootDate, std::string& reason)
         if (newest < 0) {
             return false;
         }
-        const Json* newestRecord = member(records, std::to_string(newest).c_str());
-        const auto date = readText(member(newestRecord, "BootDate"));
-        const auto bootReason = readText(member(newestRecord, "BootReason"));
+        const Json* newestRecord = ReplyRead::Member(records, std::to_string(newest).c_str());
+        const auto date = ReplyRead::Text(ReplyRead::Member(newestRecord, "BootDate"));
+        const auto bootReason = ReplyRead::Text(ReplyRead::Member(newestRecord, "BootReason"));
         if (!date || !bootReason) {
             return false;
         }
         std::string shutdownReason;
         if (previous >= 0) {
-            const auto text = readText(member(member(records, std::to_string(previous).c_str()), "ShutdownReason"));
+            const auto text = ReplyRead::Text(ReplyRead::Member(ReplyRead::Member(records, std::to_string(previous).c_str()), "ShutdownReason"));
             if (!text) {
                 return false;
             }

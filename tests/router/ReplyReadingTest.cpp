@@ -3,6 +3,7 @@
 
 #include "HttpClient.h"
 #include "ModuleLivebox.h"
+#include "ReplyRead.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -209,4 +210,25 @@ TEST(RebootReasonLabel, NamesWhyTheRouterRestarted)
         SCOPED_TRACE(std::string(c.shutdown) + " / " + c.boot);
         EXPECT_EQ(ML::RebootReasonLabel(c.shutdown, c.boot), c.label);
     }
+}
+
+TEST(ReplyRead, NullAndOtherKindsCountAsAbsent)
+{
+    const Json reply = Json::parse(R"({"result": {"status": {"n": null, "s": "42", "i": 7, "f": -2.9, "b": true,
+                                                             "t": "x", "big": 18446744073709551615}}})");
+    const Json* status = ReplyRead::ObjectPath(&reply, {"result", "status"});
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(ReplyRead::Path(&reply, {"result", "status", "n"}), nullptr);
+    EXPECT_EQ(ReplyRead::Path(&reply, {"result", "status", "i", "deeper"}), nullptr);
+    EXPECT_EQ(ReplyRead::Text(ReplyRead::Member(status, "i")), "7");
+    EXPECT_EQ(ReplyRead::Text(ReplyRead::Member(status, "b")), std::nullopt);
+
+    // Only the router client reads integers sent as digit strings.
+    EXPECT_EQ(ReplyRead::Integer(ReplyRead::Member(status, "s")), std::nullopt);
+    EXPECT_EQ(ReplyRead::IntegerOrDigits(ReplyRead::Member(status, "s")), 42);
+    EXPECT_EQ(ReplyRead::IntegerOrDigits(ReplyRead::Member(status, "t")), std::nullopt);
+    EXPECT_EQ(ReplyRead::Integer(ReplyRead::Member(status, "f")), -2);
+    EXPECT_EQ(ReplyRead::Integer(ReplyRead::Member(status, "big")), std::nullopt);
+    EXPECT_EQ(ReplyRead::Boolean(ReplyRead::Member(status, "b")), true);
+    EXPECT_EQ(ReplyRead::Boolean(ReplyRead::Member(status, "i")), std::nullopt);
 }
