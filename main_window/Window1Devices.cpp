@@ -1,4 +1,5 @@
 // Appareils tab: the devices list and the device actions.
+#include "Confirmation.h"
 #include "Desktop.h"
 #include "DeviceRow.h"
 #include "JsonRead.h"
@@ -265,15 +266,13 @@ void Window1::OublierAppareil()
     }
     const std::string key = DeviceText(row->Record(), "Key").toStdString();
 
-    Desktop::MessageDialog confirmation;
-    confirmation.icon = Desktop::Icon::Caution;
-    confirmation.message = QStringLiteral("Oublier l'appareil « ") + row->text(0) + QStringLiteral(" » ?");
-    confirmation.explanation = QStringLiteral("Il sera retiré de la liste de la Livebox, avec le nom que vous lui avez "
-                                              "éventuellement donné.\n\nS'il se reconnecte plus tard, il réapparaîtra "
-                                              "comme un nouvel appareil.");
-    confirmation.actionCaption = QStringLiteral("Oublier");
-    confirmation.cancelCaption = QStringLiteral("Annuler");
-    if (Desktop::showMessageDialog(confirmation) != Desktop::Button::Action) {
+    if (Confirmation::Ask(Desktop::Icon::Caution,
+                          QStringLiteral("Oublier l'appareil « ") + row->text(0) + QStringLiteral(" » ?"),
+                          QStringLiteral("Il sera retiré de la liste de la Livebox, avec le nom que vous lui avez "
+                                         "éventuellement donné.\n\nS'il se reconnecte plus tard, il réapparaîtra "
+                                         "comme un nouvel appareil."),
+                          QStringLiteral("Oublier"))
+        != Desktop::Button::Action) {
         return;
     }
     if (ModuleLivebox::DeleteDevice(key)) {
@@ -297,15 +296,13 @@ void Window1::BloquerAppareil()
     if (blocked) {
         done = ModuleLivebox::UnblockDevice(key);
     } else {
-        Desktop::MessageDialog confirmation;
-        confirmation.icon = Desktop::Icon::Caution;
-        confirmation.message = QStringLiteral("Bloquer l'accès Internet de « ") + row->text(0) + QStringLiteral(" » ?");
-        confirmation.explanation = QStringLiteral("L'appareil ne pourra plus accéder à Internet, mais restera joignable "
-                                                  "sur votre réseau local.\n\nVous pourrez le débloquer à tout moment "
-                                                  "depuis ce même menu.");
-        confirmation.actionCaption = QStringLiteral("Bloquer");
-        confirmation.cancelCaption = QStringLiteral("Annuler");
-        if (Desktop::showMessageDialog(confirmation) != Desktop::Button::Action) {
+        if (Confirmation::Ask(Desktop::Icon::Caution,
+                              QStringLiteral("Bloquer l'accès Internet de « ") + row->text(0) + QStringLiteral(" » ?"),
+                              QStringLiteral("L'appareil ne pourra plus accéder à Internet, mais restera joignable "
+                                             "sur votre réseau local.\n\nVous pourrez le débloquer à tout moment "
+                                             "depuis ce même menu."),
+                              QStringLiteral("Bloquer"))
+            != Desktop::Button::Action) {
             return;
         }
         done = ModuleLivebox::BlockDevice(key);

@@ -3,28 +3,16 @@
 // the router connection for minutes, so the application ends after them.
 #include "Window1.h"
 
+#include "Confirmation.h"
 #include "Desktop.h"
 
 namespace {
 
 using Desktop::Button;
 using Desktop::Icon;
+using Confirmation::Ask;
 
-const QString kAnnuler = QStringLiteral("Annuler");
 const QString kParagraph = QStringLiteral("\n\n");
-
-Button ask(Icon icon, const QString& message, const QString& explanation, const QString& action,
-           const QString& alternate = QString())
-{
-    Desktop::MessageDialog dialog;
-    dialog.icon = icon;
-    dialog.message = message;
-    dialog.explanation = explanation;
-    dialog.actionCaption = action;
-    dialog.alternateCaption = alternate;
-    dialog.cancelCaption = kAnnuler;
-    return Desktop::showMessageDialog(dialog);
-}
 
 void tell(const QString& message, const QString& explanation)
 {
@@ -40,7 +28,7 @@ void tell(const QString& message, const QString& explanation)
 
 void Window1::btnForceBackup_Pressed()
 {
-    if (ask(Icon::Question, QStringLiteral("Lancer une sauvegarde de la configuration ?"),
+    if (Ask(Icon::Question, QStringLiteral("Lancer une sauvegarde de la configuration ?"),
             QStringLiteral("La configuration actuelle de la Livebox (WiFi, redirections de ports, baux DHCP, etc.) "
                            "sera envoyée aux serveurs Orange."),
             QStringLiteral("Sauvegarder"))
@@ -62,7 +50,7 @@ void Window1::btnForceBackup_Pressed()
 
 void Window1::btnForceRestore_Pressed()
 {
-    if (ask(Icon::Caution, QStringLiteral("Restaurer la configuration depuis les serveurs Orange ?"),
+    if (Ask(Icon::Caution, QStringLiteral("Restaurer la configuration depuis les serveurs Orange ?"),
             QStringLiteral("Les paramètres actuels de la Livebox seront remplacés par ceux de la dernière sauvegarde "
                            "disponible sur les serveurs Orange.")
                 + kParagraph + QStringLiteral("La Livebox va redémarrer automatiquement."),
@@ -70,7 +58,7 @@ void Window1::btnForceRestore_Pressed()
         != Button::Action) {
         return;
     }
-    if (ask(Icon::Caution, QStringLiteral("Dernière confirmation"),
+    if (Ask(Icon::Caution, QStringLiteral("Dernière confirmation"),
             QStringLiteral("Internet sera indisponible pendant plusieurs minutes.") + kParagraph
                 + QStringLiteral("L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
             QStringLiteral("Confirmer"))
@@ -88,7 +76,7 @@ void Window1::btnForceRestore_Pressed()
 
 void Window1::btnReboot_Pressed()
 {
-    if (ask(Icon::Question, QStringLiteral("Redémarrer la Livebox ?"),
+    if (Ask(Icon::Question, QStringLiteral("Redémarrer la Livebox ?"),
             QStringLiteral("Vos paramètres ne seront pas affectés, mais Internet sera indisponible pendant "
                            "1 à 2 minutes.")
                 + kParagraph
@@ -107,7 +95,7 @@ void Window1::btnReboot_Pressed()
 
 void Window1::btnReset_Pressed()
 {
-    if (ask(Icon::Caution, QStringLiteral("Réinitialiser la Livebox aux paramètres d'usine ?"),
+    if (Ask(Icon::Caution, QStringLiteral("Réinitialiser la Livebox aux paramètres d'usine ?"),
             QStringLiteral("Cette opération est irréversible et effacera tous vos réglages : WiFi, redirections de "
                            "ports, baux DHCP, mot de passe administrateur, etc."),
             QStringLiteral("Réinitialiser"))
@@ -119,7 +107,7 @@ void Window1::btnReset_Pressed()
     // back after the reset: offer to turn it off first.
     if (ModuleLivebox::APIExists("NMC.OrangeServices", "getBackupEnable") && ModuleLivebox::GetAutoBackupState()) {
         const Button choice =
-            ask(Icon::Question, QStringLiteral("La sauvegarde automatique est activée."),
+            Ask(Icon::Question, QStringLiteral("La sauvegarde automatique est activée."),
                 QStringLiteral("Après la réinitialisation, votre configuration actuelle sera automatiquement "
                                "restaurée depuis les serveurs Orange.")
                     + kParagraph
@@ -133,7 +121,7 @@ void Window1::btnReset_Pressed()
         }
     }
 
-    if (ask(Icon::Caution, QStringLiteral("Dernière confirmation"),
+    if (Ask(Icon::Caution, QStringLiteral("Dernière confirmation"),
             QStringLiteral("La Livebox va redémarrer et perdre tous ses paramètres. L'application sera fermée car la "
                            "connexion ne sera plus utilisable pendant plusieurs minutes."),
             QStringLiteral("Confirmer"))
