@@ -146,6 +146,35 @@ Reply callOnce(const std::string& service, const std::string& method, const Repl
     return std::move(exchange.json);
 }
 
+// Session values go verbatim into request headers: take only short tokens of
+// visible ASCII, without the cookie separators, so that a reply cannot add a
+// header, a cookie or a request of its own. Real ones are a few dozen letters,
+// digits and "/+=".
+constexpr std::size_t kMaxSessionValue = 256;
+
+bool isSessionValue(const std::string& value)
+{
+    if (value.empty() || value.size() > kMaxSessionValue) {
+        return false;
+    }
+    for (const char c : value) {
+        if (c < '!' || c > '~' || c == ';' || c == ',') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Before the password goes to a device that is only the default gateway, one
+// call without credentials must show that it speaks the router's web service:
+// a router refuses it, but inside a "result" object.
+bool speaksRouterService()
+{
+    const Exchange exchange = post({}, kCallContentType, callBody("DeviceInfo", "get", std::nullopt));
+    const Json* result = path(exchange.json, {"result"});
+    return result != nullptr && result->is_object();
+}
+
 // The router answers error 13 "Permission denied" once it has dropped the session.
 bool sessionDropped(const Json& reply)
 {
@@ -259,7 +288,7 @@ bool TryConnect()
         }
         // Accepted only with "status" 0 and a context id; anything else is not a Livebox.
         const auto contextId = ReplyRead::Text(ReplyRead::Member(ReplyRead::Member(&reply, "data"), "contextID"));
-        if (!reply.contains("status") || !contextId || contextId->empty()) {
+        if (!reply.contains("status") || !contextId || !isSessionValue(*contextId)) {
             gState.lastErr = NetworkErrorMessage(0);
             return false;
         }
@@ -269,6 +298,10 @@ bool TryConnect()
             if (!cookie.empty()) {
                 break;
             }
+        }
+        if (!cookie.empty() && !isSessionValue(cookie)) {
+            gState.lastErr = NetworkErrorMessage(0);
+            return false;
         }
         gState.ctxId = *contextId;
         gState.cookie = cookie;
@@ -292,7 +325,7 @@ bool Connect()
         const std::string previousURL = gState.url;
         const std::string previousError = gState.lastErr;
         gState.url = gateway;
-        if (TryConnect()) {
+        if (speaksRouterService() && TryConnect()) {
             SaveURLToPrefs(gateway);
             return true;
         }

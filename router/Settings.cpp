@@ -1,6 +1,8 @@
 #include "Settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace Settings {
 
@@ -13,6 +15,34 @@ QString& testDirectory()
     return directory;
 }
 
+constexpr const char* kOrganization = "Kestrane";
+
+// The folder of the store's file when it is the application's own (not a folder
+// shared with other applications, such as macOS's Preferences); empty otherwise.
+QString ownFolder(const QString& file)
+{
+    if (!testDirectory().isEmpty()) {
+        return testDirectory();
+    }
+    const QDir folder = QFileInfo(file).absoluteDir();
+    return folder.dirName() == QLatin1String(kOrganization) ? folder.path() : QString();
+}
+
+// The store holds the protected password: only its owner may read it, whatever
+// rights an older version or the umask left. Called before a write, so that the
+// folder is closed before the file is created, and after it, for a new file.
+void restrictToOwner(const QString& file)
+{
+    const QString folder = ownFolder(file);
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    if (QFileInfo::exists(file)) {
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> open()
@@ -23,7 +53,7 @@ std::unique_ptr<QSettings> open()
                                            QSettings::IniFormat);
     }
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("Kestrane"), QStringLiteral("Kestrane"));
+                                       QLatin1String(kOrganization), QStringLiteral("Kestrane"));
 }
 
 std::string readString(const char* key)
@@ -35,15 +65,22 @@ std::string readString(const char* key)
 void writeString(const char* key, const std::string& value)
 {
     const auto store = open();
+    const QString file = store->fileName();
+    restrictToOwner(file);
     store->setValue(QLatin1String(key), QString::fromStdString(value));
     store->sync();
+    restrictToOwner(file);
 }
 
 void remove(const char* key)
 {
     // No sync here: the store writes the removal out when it is dropped.
-    const auto store = open();
+    auto store = open();
+    const QString file = store->fileName();
+    restrictToOwner(file);
     store->remove(QLatin1String(key));
+    store.reset();
+    restrictToOwner(file);
 }
 
 namespace Testing {

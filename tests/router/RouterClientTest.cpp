@@ -184,6 +184,63 @@ TEST_F(RouterClient, LoginAcceptsAReplyWithoutCookie)
     EXPECT_FALSE(ML::LastErrorIsAuth());
 }
 
+TEST_F(RouterClient, SessionValuesThatCouldAlterRequestsAreRefused)
+{
+    const std::string tokenLike = "AbC123/+=AbC123/+=AbC123/+=";
+    const struct {
+        const char* name;
+        std::string contextId;
+        std::string sessid;
+        const char* injected; // what must never reach a request
+    } cases[] = {
+        {"line break in the context", "abc\r\nX-Injected: 1\r\n\r\nPOST /ws HTTP/1.1", "", "X-Injected"},
+        {"line feed in the context", "abc\nHost: evil", "", "evil"},
+        {"oversized context", std::string(257, 'A'), "", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+        {"a megabyte of context", std::string(1 << 20, 'B'), "", "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"},
+        {"control character in the context", "abc\x01" "def", "", "abc\x01" "def"},
+        {"space in the context", "abc def", "", "abc def"},
+        {"cookie separator in the context", "abc;evil=1", "", "evil=1"},
+        {"comma in the context", "abc,evil=1", "", "evil=1"},
+        {"comma in the sessid", tokenLike, "abc,evil=1", "evil=1"},
+        {"space in the sessid", tokenLike, "abc evil=1", "evil=1"},
+        {"control character in the sessid", tokenLike, "abc\x7F" "evil", "evil"},
+        {"oversized sessid", tokenLike, std::string(300, 'C'), "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router.clearRequests();
+        router.setSessionValues(c.contextId, c.sessid);
+        EXPECT_FALSE(ML::Connect());
+        EXPECT_FALSE(ML::LastErrorIsAuth());
+        EXPECT_EQ(ML::LastError(), kNotALivebox);
+        EXPECT_FALSE(ML::CallAPI("NMC.Wifi", "get")); // logs in again, refused again
+        EXPECT_TRUE(calls().empty());
+        for (const auto& request : router.requests()) {
+            for (const auto& [name, value] : request.headers) {
+                EXPECT_EQ(name.find(c.injected), std::string::npos) << name;
+                EXPECT_EQ(value.find(c.injected), std::string::npos) << name;
+            }
+        }
+    }
+
+    // The empty context (a reply without one) is refused as well.
+    router.setSessionValues("", "");
+    router.setRawReply(kLoginService, kLoginMethod, 200, R"({"status":0,"data":{"contextID":""}})");
+    EXPECT_FALSE(ML::Connect());
+    EXPECT_EQ(ML::LastError(), kNotALivebox);
+    router.clearFaults();
+
+    // Tokens of letters, digits and "/+=", up to the limit, make a working session.
+    const std::string longest(256, 'x');
+    for (const auto& [contextId, sessid] : {std::pair{tokenLike, std::string("Zm9v/YmFy+cXV4=")},
+                                            std::pair{longest, std::string(239, 'y')}}) {
+        router.setSessionValues(contextId, sessid);
+        ASSERT_TRUE(ML::Connect());
+        EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
+        EXPECT_EQ(calls().back().header("X-Context"), contextId);
+    }
+}
+
 // ---- Default gateway ---------------------------------------------------------------------------------
 
 TEST_F(RouterClient, GatewayFallbackFindsTheRouter)
@@ -228,6 +285,63 @@ TEST_F(RouterClient, GatewayFallbackThatFailsTooPutsEverythingBack)
     EXPECT_EQ(ML::CurrentURL(), dead);
     EXPECT_EQ(Settings::readString(Settings::kLiveboxURL), "");
     EXPECT_EQ(logins(), 1); // the gateway was tried
+}
+
+TEST_F(RouterClient, GatewayGetsThePasswordOnlyOnceItAnsweredAsARouter)
+{
+    const struct {
+        const char* name;
+        int status; // 0: a real router; -1: nothing listens
+        const char* contentType;
+        const char* body;
+    } cases[] = {
+        {"web page", 200, "text/html", "<html><body>Portail Wi-Fi de l'hôtel</body></html>"},
+        // A reply that would pass for an accepted login.
+        {"JSON without result", 200, "application/json", R"({"status":0,"data":{"contextID":"abc"}})"},
+        {"result that is no object", 200, "application/json", R"({"result":"ok"})"},
+        {"empty body", 200, "application/json", ""},
+        {"not found", 404, "text/html", "<html><body>Not Found</body></html>"},
+        {"nothing listens", -1, "", ""},
+        {"a router", 0, "", ""},
+    };
+    const std::string dead = deadURL();
+    ML::Testing::SetGatewayCandidates([] { return std::vector<std::string>{"192.168.1.1"}; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ML::Testing::Reset();
+        ML::SetURLInMemory(dead);
+        ML::SetPasswordInMemory(router.password());
+        TestRouter gateway(router.password());
+        ASSERT_TRUE(gateway.start());
+        if (c.status > 0) {
+            gateway.setNotARouter(c.status, c.contentType, c.body);
+        }
+        const int port = c.status < 0 ? kestrane::test::RawHttpServer({}).port() : gateway.port();
+        ML::Testing::SetConnectTo({"192.168.1.1:80:127.0.0.1:" + std::to_string(port)});
+
+        const bool isRouter = c.status == 0;
+        EXPECT_EQ(ML::Connect(), isRouter);
+        EXPECT_EQ(gateway.passwordReceived(), isRouter);
+        EXPECT_FALSE(ML::LastErrorIsAuth());
+        EXPECT_EQ(ML::LastError(), kCannotConnect); // the first attempt's text in every case
+        EXPECT_EQ(ML::CurrentURL(), isRouter ? "http://192.168.1.1/" : dead);
+        EXPECT_EQ(Settings::readString(Settings::kLiveboxURL), isRouter ? "http://192.168.1.1/" : "");
+
+        // The first request carries no credentials; a login follows only at a router.
+        const auto requests = gateway.requests();
+        ASSERT_EQ(requests.size(), c.status < 0 ? 0u : isRouter ? 2u : 1u);
+        if (!requests.empty()) {
+            EXPECT_FALSE(requests[0].isLogin);
+            EXPECT_EQ(requests[0].path, "/ws");
+            for (const char* header : {"Authorization", "X-Context", "Cookie"}) {
+                EXPECT_EQ(requests[0].header(header), "") << header;
+            }
+            EXPECT_EQ(requests[0].body.find(router.password()), std::string::npos);
+        }
+        if (isRouter) {
+            EXPECT_TRUE(requests[1].isLogin);
+        }
+    }
 }
 
 TEST_F(RouterClient, GatewayFallbackIsSkippedWithoutAnotherPrivateGateway)

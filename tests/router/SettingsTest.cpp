@@ -5,9 +5,12 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ML = ModuleLivebox;
 
@@ -74,4 +77,47 @@ TEST(SettingsStore, ReadsWritesAndRemovesTexts)
     EXPECT_EQ(Settings::readString(Settings::kLiveboxPassword), "a,b; c=d \xC3\xA9");
     Settings::remove(Settings::kLiveboxPassword);
     EXPECT_EQ(Settings::readString(Settings::kLiveboxPassword), "");
+}
+
+TEST(SettingsStore, FileAndFolderAreTheOwnersOnly)
+{
+    const QString folder = TestEnvironment::settingsDirectory();
+    const QString file = QDir(folder).filePath(QStringLiteral("Kestrane.ini"));
+    const auto fileOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto folderOnly = fileOnly | QFile::ExeOwner;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                        | QFile::WriteOther | QFile::ExeOther;
+    const auto wideFile = fileOnly | QFile::ReadGroup | QFile::ReadOther;
+    const auto wideFolder = folderOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        bool createsFile;
+    } writes[] = {
+        {"address", [] { ML::SaveURLToPrefs("192.168.1.1"); }, true},
+        {"password", [] { ML::SavePasswordToPrefs("secret"); }, true},
+        {"removal", [] { ML::ClearStoredPassword(); }, false},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        for (const bool wideBefore : {false, true}) {
+            SCOPED_TRACE(wideBefore ? "after wider rights" : "fresh");
+            if (!wideBefore && !w.createsFile) {
+                continue;
+            }
+            if (wideBefore) {
+                // As an older version left it.
+                Settings::writeString(Settings::kLiveboxPassword, "stored");
+                ASSERT_TRUE(QFile::setPermissions(file, wideFile));
+                ASSERT_TRUE(QFile::setPermissions(folder, wideFolder));
+            } else {
+                QFile::remove(file);
+            }
+            w.write();
+            ASSERT_TRUE(QFile::exists(file));
+            EXPECT_EQ(QFile::permissions(file) & (fileOnly | others), fileOnly);
+            EXPECT_EQ(QFile::permissions(folder) & (folderOnly | others), folderOnly);
+        }
+    }
 }

@@ -885,6 +885,9 @@ struct TestRouter::Impl {
     std::mt19937_64 random{std::random_device{}()};
     std::string cookiePrefix;   // the 8 hex digits of this router's cookie names
     std::map<std::string, std::string> deviceLists;   // Devices/get content by expression, until the state changes
+    std::string fixedContextId;   // setSessionValues
+    std::string fixedSessid;
+    Reply notARouter{0, {}, {}, {}, Fault::None};   // setNotARouter: answers everything unless its status is 0
 
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -977,6 +980,9 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
 
     std::lock_guard lock(mutex);
     requests.push_back(request);
+    if (notARouter.httpStatus != 0) {
+        return notARouter;
+    }
 
     const bool ws4 = request.header("Content-Type").find("ws-4") != std::string::npos;
     const bool wrapped = !request.isLogin && !ws4;
@@ -1069,8 +1075,8 @@ TestRouter::Impl::Reply TestRouter::Impl::login(const Request& request, bool bod
         reply.body = failure(13, "Permission denied", kLoginService).dump();
         return reply;
     }
-    const std::string context = randomBase64(24);
-    const std::string sessid = cookiePrefix + "/sessid=" + randomBase64(18);
+    const std::string context = fixedContextId.empty() ? randomBase64(24) : fixedContextId;
+    const std::string sessid = cookiePrefix + "/sessid=" + (fixedSessid.empty() ? randomBase64(18) : fixedSessid);
     sessions[context] = sessid;
     reply.cookies.push_back(cookiePrefix + "/accept-language=fr-FR,fr; path=/; SameSite=Strict");
     reply.cookies.push_back(sessid + "; path=/; SameSite=Strict; HttpOnly");
@@ -1461,7 +1467,7 @@ bool TestRouter::start(int port)
     }
     auto server = std::make_unique<httplib::Server>();
     Impl* impl = d.get();
-    server->Post("/ws", [impl](const httplib::Request& request, httplib::Response& response) {
+    const auto serve = [impl](const httplib::Request& request, httplib::Response& response) {
         Impl::Reply reply = impl->handle(request);
         switch (reply.transport) {
         case Fault::Stall: {
@@ -1493,7 +1499,21 @@ bool TestRouter::start(int port)
         // Device lists run to megabytes: hand the text over rather than copy it.
         response.body = std::move(reply.body);
         response.set_header("Content-Type", reply.contentType);
-    });
+    };
+    server->Post("/ws", serve);
+    // Any other request is the web server's 404, unless this is no router at all.
+    const auto other = [impl, serve](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(impl->mutex);
+            if (impl->notARouter.httpStatus == 0) {
+                response.status = 404;
+                return;
+            }
+        }
+        serve(request, response);
+    };
+    server->Get(".*", other);
+    server->Post(".*", other);
     server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 404) {
             response.set_content("<html><body>Not Found</body></html>", "text/html");
@@ -1667,6 +1687,27 @@ void TestRouter::clearFaults()
 {
     std::lock_guard lock(d->mutex);
     d->faults.clear();
+}
+
+void TestRouter::setSessionValues(std::string contextId, std::string sessid)
+{
+    std::lock_guard lock(d->mutex);
+    d->fixedContextId = std::move(contextId);
+    d->fixedSessid = std::move(sessid);
+}
+
+void TestRouter::setNotARouter(int httpStatus, std::string contentType, std::string body)
+{
+    std::lock_guard lock(d->mutex);
+    d->notARouter = Impl::Reply{httpStatus, std::move(contentType), std::move(body), {}, Fault::None};
+}
+
+bool TestRouter::passwordReceived() const
+{
+    std::lock_guard lock(d->mutex);
+    return !d->password.empty() && std::any_of(d->requests.begin(), d->requests.end(), [&](const Request& request) {
+        return request.body.find(d->password) != std::string::npos;
+    });
 }
 
 } // namespace kestrane::test

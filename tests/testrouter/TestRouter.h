@@ -181,6 +181,18 @@ public:
     void setStallSeconds(int seconds);
     void clearFaults();
 
+    // ---- Hostile session values ----
+    // Accepted logins hand out this contextID and this sessid cookie value (after
+    // "<8 hex>/sessid=") instead of random ones; empty texts: random again.
+    void setSessionValues(std::string contextId, std::string sessid);
+
+    // ---- Not a router ----
+    // A device that is not a Livebox: every request, on any path, gets this HTTP
+    // status and body (and is recorded). A status of 0 turns it back into a router.
+    void setNotARouter(int httpStatus, std::string contentType, std::string body);
+    // Whether any recorded request carried the router's password.
+    bool passwordReceived() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
