@@ -50,6 +50,34 @@ private:
     std::function<void(const QPoint&)> mOpen;
 };
 
+// A right press on no row would clear the selection before the context-menu
+// request, which opens nothing there: the selection stays where it was.
+class KeepSelectionOnEmptyRightPress final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit KeepSelectionOnEmptyRightPress(QAbstractItemView* list)
+        : QObject(list->viewport())
+        , mList(list)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton && !mList->indexAt(mouse->position().toPoint()).isValid()) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* mList;
+};
+
 QString DeviceText(const Window1::Json& device, const char* key)
 {
     return TextOrEmpty(&device, key);
@@ -73,6 +101,10 @@ void Window1::FillDevices()
     lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstAppareils, &QWidget::customContextMenuRequested, this, &Window1::lstAppareils_ConstructContextualMenu,
             Qt::UniqueConnection);
+    if (lstAppareils->viewport()->findChild<KeepSelectionOnEmptyRightPress*>(QString(), Qt::FindDirectChildrenOnly)
+        == nullptr) {
+        lstAppareils->viewport()->installEventFilter(new KeepSelectionOnEmptyRightPress(lstAppareils));
+    }
 #ifndef Q_OS_MACOS
     if (lstAppareils->viewport()->findChild<CtrlClickMenu*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
         auto* filter = new CtrlClickMenu(lstAppareils->viewport(),

@@ -21,9 +21,20 @@ void Window1::btnExporter_Pressed()
     const QByteArray text = GenererExport().toUtf8();
 
     // Written beside the target and renamed over it once complete, so that a
-    // failed export never leaves half a file in place of an earlier one.
+    // failed export never leaves half a file in place of an earlier one. Unbuffered:
+    // a full disk must fail a write here, not a flush whose error commit() misses.
+    // In a folder we may not create files in, the target is written in place, as
+    // a plain write would.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    file.setDirectWriteFallback(true);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < text.size();) {
+        // A short write is retried, so that the one that fails brings its error text.
+        const qint64 count = file.write(text.constData() + done, text.size() - done);
+        written = count > 0;
+        done += count;
+    }
+    written = written && file.commit();
     if (!written) {
         const QString error = file.errorString();
         file.cancelWriting();

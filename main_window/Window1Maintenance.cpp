@@ -1,6 +1,7 @@
 // Maintenance buttons of the Actions tab: backup and restore through the
 // operator's servers, reboot and factory reset. Restore, reboot and reset cut
-// the router connection for minutes, so the application ends after them.
+// the router connection for minutes, so the application ends after them, once
+// their command has gone out.
 #include "Window1.h"
 
 #include "Confirmation.h"
@@ -20,6 +21,17 @@ void tell(const QString& message, const QString& explanation)
     dialog.icon = Icon::Note;
     dialog.message = message;
     dialog.explanation = explanation;
+    dialog.actionCaption = QStringLiteral("OK");
+    Desktop::showMessageDialog(dialog);
+}
+
+// The command never reached the router (no session, nothing written): say so and
+// keep the application, which still has its connection to offer.
+void tellNotSent(const QString& sentence)
+{
+    Desktop::MessageDialog dialog;
+    dialog.icon = Icon::Stop;
+    dialog.message = sentence + kParagraph + QString::fromStdString(ModuleLivebox::LastError());
     dialog.actionCaption = QStringLiteral("OK");
     Desktop::showMessageDialog(dialog);
 }
@@ -66,7 +78,10 @@ void Window1::btnForceRestore_Pressed()
         return;
     }
 
-    ModuleLivebox::ForceRestore();
+    if (!ModuleLivebox::ForceRestore()) {
+        tellNotSent(QStringLiteral("Impossible d'envoyer la commande de restauration à la Livebox."));
+        return;
+    }
 
     tell(QStringLiteral("Restauration en cours"),
          QStringLiteral("La Livebox restaure sa configuration et va redémarrer. "
@@ -86,7 +101,10 @@ void Window1::btnReboot_Pressed()
         return;
     }
 
-    ModuleLivebox::Reboot();
+    if (!ModuleLivebox::Reboot()) {
+        tellNotSent(QStringLiteral("Impossible d'envoyer la commande de redémarrage à la Livebox."));
+        return;
+    }
 
     tell(QStringLiteral("Redémarrage en cours"),
          QStringLiteral("La Livebox redémarre. Cette opération peut prendre quelques minutes."));
@@ -129,7 +147,10 @@ void Window1::btnReset_Pressed()
         return;
     }
 
-    ModuleLivebox::Reset();
+    if (!ModuleLivebox::Reset()) {
+        tellNotSent(QStringLiteral("Impossible d'envoyer la commande de réinitialisation à la Livebox."));
+        return;
+    }
 
     tell(QStringLiteral("Réinitialisation en cours"),
          QStringLiteral("La Livebox est en train de revenir à ses paramètres d'usine. "

@@ -186,6 +186,8 @@ Result perform(const Request& request)
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &result.headers);
 
     const CURLcode code = curl_easy_perform(h);
+    long written = 0;
+    result.requestSent = curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &written) == CURLE_OK && written > 0;
     if (code != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);

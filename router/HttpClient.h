@@ -35,6 +35,10 @@ struct Result {
     long status = 0;                       // HTTP status (0 when no reply)
     std::vector<std::pair<std::string, std::string>> headers; // response headers, in order
     std::string body;
+    // Whether any byte of the request was written to the connection. A failure with
+    // nothing written (refused, name not found, time-out while connecting) never
+    // reached the peer; after a write, the peer may have acted on it.
+    bool requestSent = false;
 
     bool ok() const { return error == 0; }
     // Values of every response header with this name (compared ignoring case).

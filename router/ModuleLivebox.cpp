@@ -33,6 +33,7 @@ struct State {
     std::string cookie;
     std::string lastErr;
     bool authRefused = false;
+    bool lastCallSent = false;   // the last service call's request was written
 };
 
 // What tests, demos and the benchmark replace; Testing::Reset keeps them.
@@ -140,6 +141,7 @@ Reply callOnce(const std::string& service, const std::string& method, const Repl
     Exchange exchange = post({"Authorization: X-Sah " + ctx, "X-Context: " + ctx,
                               "Cookie: " + gState.cookie + "; sah/contextId=" + ctx},
                              kCallContentType, callBody(service, method, parameters));
+    gState.lastCallSent = exchange.http.requestSent;
     if (!exchange.json) {
         gState.lastErr = std::string(kCallFailedPrefix) + NetworkErrorMessage(exchange.code);
     }
@@ -227,6 +229,16 @@ std::optional<bool> scheduleQuery(const std::string& key)
         return std::nullopt;
     }
     return ReplyIsSuccess(reply);
+}
+
+// A command whose reply may never come; true when its request was written.
+bool sendCommand(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt)
+{
+    return safely(false, [&] {
+        gState.lastCallSent = false;
+        CallAPIVoid(service, method, parameters);
+        return gState.lastCallSent;
+    });
 }
 
 Json oneMember(const char* name, Json value)
@@ -356,6 +368,7 @@ Reply CallAPI(const std::string& service, const std::string& method, const Reply
         // A session the router has dropped (after a while, or a reboot): log in
         // once more and repeat the call once. A session made just now is not retried.
         if (reply && !freshSession && sessionDropped(*reply)) {
+            gState.lastCallSent = false;   // refused with the old session: not carried out
             if (!Connect()) {
                 return std::nullopt;
             }
@@ -508,14 +521,14 @@ void Ring(const std::string& ringTone)
     }
 }
 
-void Reboot()
+bool Reboot()
 {
-    CallAPIVoid("NMC", "reboot", oneMember("reason", "GUI_Reboot"));
+    return sendCommand("NMC", "reboot", oneMember("reason", "GUI_Reboot"));
 }
 
-void Reset()
+bool Reset()
 {
-    CallAPIVoid("NMC", "reset");
+    return sendCommand("NMC", "reset");
 }
 
 void ForceBackup()
@@ -523,9 +536,9 @@ void ForceBackup()
     CallAPIVoid("NMC.NetworkConfig", "launchNetworkBackup", oneMember("delay", true));
 }
 
-void ForceRestore()
+bool ForceRestore()
 {
-    CallAPIVoid("NMC.NetworkConfig", "launchNetworkRestore");
+    return sendCommand("NMC.NetworkConfig", "launchNetworkRestore");
 }
 
 // ---- Value queries ----------------------------------------------------------------------------

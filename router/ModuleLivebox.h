@@ -50,10 +50,13 @@ void SetAutoBackup(bool on);
 void SetShowWifiPassword(bool on);
 void SetLEDBrightness(const std::string& led, std::int64_t brightness);
 void Ring(const std::string& ringTone);
-void Reboot();
-void Reset();
+// The three commands after which the router drops its connection give true when
+// the request went out (answered or not: a rebooting router may never answer),
+// false when it could not be delivered (no session, or nothing was written).
+bool Reboot();
+bool Reset();
 void ForceBackup();
-void ForceRestore();
+bool ForceRestore();
 
 bool GetWifiState();
 bool GetGuestWifiState();

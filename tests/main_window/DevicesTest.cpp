@@ -316,6 +316,11 @@ TEST_F(Devices, MenuSelectsTheRowUnderTheClickAndNothingBelowTheRows)
     ASSERT_EQ(list->itemAt(below), nullptr);
     EXPECT_TRUE(OpenMenu(below).isEmpty());
     EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(1)});
+
+    // A real right click there: the list's own press handling must not clear it either.
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, below);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(1)});
 }
 
 #ifndef Q_OS_MACOS

@@ -14,6 +14,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
 using kestrane::test::TestRouter;
 using Record = Desktop::Testing::Record;
 
@@ -207,3 +215,94 @@ TEST_F(Export, WriteErrorShowsTheStopDialog)
     EXPECT_EQ(dialog.actionCaption, QStringLiteral("OK"));
     EXPECT_TRUE(dialog.cancelCaption.isEmpty());
 }
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// A 64 kB file system mounted on `where`, seen by this thread alone (a private
+// mount namespace, root only), which the test can fill up.
+class TinyFileSystem final {
+public:
+    explicit TinyFileSystem(const QString& where)
+        : mPath(QFile::encodeName(where))
+    {
+        mMounted = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount("tmpfs", mPath.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~TinyFileSystem()
+    {
+        if (mMounted) {
+            ::umount2(mPath.constData(), MNT_DETACH);
+        }
+    }
+    TinyFileSystem(const TinyFileSystem&) = delete;
+    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+
+    bool mounted() const { return mMounted; }
+
+    // Fills the space with one file, then gives back `spare` bytes of it.
+    bool fillLeaving(const QString& filler, off_t spare) const
+    {
+        const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        const QByteArray chunk(4096, 'f');
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, chunk.constData(), static_cast<size_t>(chunk.size()))) > 0;) {
+            size += n;
+        }
+        const bool full = errno == ENOSPC && size >= spare && ::ftruncate(fd, size - spare) == 0;
+        ::close(fd);
+        return full;
+    }
+
+private:
+    QByteArray mPath;
+    bool mMounted = false;
+};
+
+class ExportOnAFullDisk : public Export, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ExportOnAFullDisk, KeepsTheEarlierFileAndShowsTheError)
+{
+    const QString folder = PathOf(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const TinyFileSystem disk(folder);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no private mount namespace (needs root)";
+    }
+    const QByteArray text = Window1Testing::GenererExport(window()).toUtf8();
+    ASSERT_GT(text.size(), GetParam()); // more than the space left: the write must fail
+
+    const QString path = QDir(folder).filePath(QStringLiteral("export.txt"));
+    QByteArray earlier;
+    for (int line = 0; line < 200; ++line) {
+        earlier += "# Export précédent, ligne " + QByteArray::number(line) + "\n";
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    ASSERT_TRUE(disk.fillLeaving(QDir(folder).filePath(QStringLiteral("filler")), GetParam()));
+
+    Desktop::Testing::reset();
+    ExportTo(path);
+
+    EXPECT_EQ(ReadAll(path), earlier);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("export.txt"), QStringLiteral("filler")}));
+    const auto& records = Desktop::Testing::records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].dialog.icon, Desktop::Icon::Stop);
+    EXPECT_EQ(records[1].dialog.message, QStringLiteral("Erreur d'écriture"));
+    EXPECT_TRUE(records[1].dialog.explanation.startsWith(QStringLiteral("Impossible d'enregistrer le fichier :\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SpaceLeft, ExportOnAFullDisk, ::testing::Values(0, 4096),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("None") : std::to_string(info.param) + "Bytes";
+                         });
+
+} // namespace
+#endif

@@ -205,7 +205,6 @@ struct FlowCase {
     Backup backup;
     std::vector<Button> answers;
     std::vector<std::string> events;
-    bool routerDropsCommands = false;
 };
 
 void PrintTo(const FlowCase& c, std::ostream* out)
@@ -240,8 +239,6 @@ const FlowCase kFlowCases[] = {
     {"RebootCancelled", "btnReboot", Backup::On, {Button::Cancel}, {"dialog: Redémarrer la Livebox ?"}},
     {"RebootThenQuit", "btnReboot", Backup::On, {Button::Action, Button::Action},
      {"dialog: Redémarrer la Livebox ?", "call: NMC/reboot", "dialog: Redémarrage en cours", "quit"}},
-    {"RebootUnansweredStillQuits", "btnReboot", Backup::On, {Button::Action, Button::Action},
-     {"dialog: Redémarrer la Livebox ?", "dialog: Redémarrage en cours", "quit"}, true},
     {"ResetCancelledFirst", "btnReset", Backup::On, {Button::Cancel},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?"}},
     {"ResetWithoutBackupService", "btnReset", Backup::NoOrangeServices, {Button::Action, Button::Action, Button::Action},
@@ -275,21 +272,102 @@ TEST_P(MaintenancePathTest, DialogsCommandsAndQuitInOrder)
 {
     const FlowCase& c = GetParam();
     prepare(c.backup);
-    if (c.routerDropsCommands) {
-        open();
-        for (const char* method : {"reboot", "reset"}) {
-            router.setFault("NMC", method, kestrane::test::TestRouter::Fault::Drop);
-        }
-    }
-    std::vector<std::string> events = press(c.button, c.answers);
-    if (c.routerDropsCommands) {
-        // The dropped command was attempted; the flow went on regardless.
-        std::erase_if(events, [](const std::string& e) { return e == "call: NMC/reboot" || e == "call: NMC/reset"; });
-    }
-    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(press(c.button, c.answers), c.events);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, MaintenancePathTest, ::testing::ValuesIn(kFlowCases),
                          [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+
+// ---- Restore, reboot and reset that may not reach the router -----------------------------------
+
+// A router that reads the command and drops the connection (as a rebooting one
+// does) has it: the notice and the end follow. A command that never left (no
+// session, nothing written) is told as such and the application stays.
+struct DeliveryCommand {
+    const char* name;
+    const char* button;
+    std::vector<Button> answers;   // up to the last confirmation, then the final dialog's OK
+    std::string service;
+    std::string method;
+    MessageDialog notice;
+    QString notSent;
+};
+
+const DeliveryCommand kDeliveryCommands[] = {
+    {"Restore", "btnForceRestore", {Button::Action, Button::Action, Button::Action}, "NMC.NetworkConfig",
+     "launchNetworkRestore", kRestoreDone,
+     QStringLiteral("Impossible d'envoyer la commande de restauration à la Livebox.")},
+    {"Reboot", "btnReboot", {Button::Action, Button::Action}, "NMC", "reboot", kRebootDone,
+     QStringLiteral("Impossible d'envoyer la commande de redémarrage à la Livebox.")},
+    {"Reset", "btnReset", {Button::Action, Button::Action, Button::Action}, "NMC", "reset", kResetDone,
+     QStringLiteral("Impossible d'envoyer la commande de réinitialisation à la Livebox.")},
+};
+
+void PrintTo(const DeliveryCommand& command, std::ostream* out)
+{
+    *out << command.name;
+}
+
+enum class Delivery { DroppedAfterReading, NothingListening, PasswordRefused };
+
+std::string name(Delivery delivery)
+{
+    switch (delivery) {
+    case Delivery::DroppedAfterReading:
+        return "DroppedAfterReading";
+    case Delivery::NothingListening:
+        return "NothingListening";
+    case Delivery::PasswordRefused:
+        return "PasswordRefused";
+    }
+    return {};
+}
+
+class MaintenanceDeliveryTest : public MaintenanceFixture,
+                                public ::testing::WithParamInterface<std::tuple<DeliveryCommand, Delivery>> {};
+
+TEST_P(MaintenanceDeliveryTest, NoticeAndQuitOnlyOnceTheCommandWentOut)
+{
+    const auto& [command, delivery] = GetParam();
+    prepare(Backup::NoOrangeServices);
+    open();
+    QString lastError;
+    switch (delivery) {
+    case Delivery::DroppedAfterReading:
+        router.setFault(command.service, command.method, kestrane::test::TestRouter::Fault::Drop);
+        break;
+    case Delivery::NothingListening:
+        router.stop();   // the session stays, the connection is refused
+        lastError = QStringLiteral("appel API échoué : impossible de se connecter à cette adresse.");
+        break;
+    case Delivery::PasswordRefused:
+        ModuleLivebox::Disconnect();
+        router.setPassword("changed");
+        lastError = QStringLiteral("Mot de passe refusé par la Livebox");
+        break;
+    }
+
+    const std::vector<std::string> events = press(command.button, command.answers);
+    const auto shown = dialogs();
+    ASSERT_FALSE(shown.empty());
+    if (delivery == Delivery::DroppedAfterReading) {
+        EXPECT_EQ(parametersOf(command.service, command.method).size(), 1u);
+        expectSameDialog(shown.back().dialog, command.notice);
+        EXPECT_EQ(events.back(), "quit");
+    } else {
+        EXPECT_TRUE(parametersOf(command.service, command.method).empty());
+        expectSameDialog(shown.back().dialog,
+                         dialog(Icon::Stop, command.notSent + QStringLiteral("\n\n") + lastError, QString(),
+                                QStringLiteral("OK")));
+        EXPECT_EQ(quitCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MaintenanceDeliveryTest,
+    ::testing::Combine(::testing::ValuesIn(kDeliveryCommands),
+                       ::testing::Values(Delivery::DroppedAfterReading, Delivery::NothingListening,
+                                         Delivery::PasswordRefused)),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param)); });
 
 } // namespace

@@ -67,6 +67,7 @@ TEST(HttpTransport, SendsHeadersInOrderAndCollectsTheReply)
     const Http::Result result = Http::perform(request);
 
     ASSERT_TRUE(result.ok()) << result.errorMessage;
+    EXPECT_TRUE(result.requestSent);
     EXPECT_EQ(result.status, 500);
     EXPECT_EQ(result.body, R"({"ok":true})");
     EXPECT_EQ(result.headerValues("SET-COOKIE"),
@@ -86,13 +87,19 @@ TEST(HttpTransport, ReportsEachKindOfFailure)
     request.body = "{}";
     request.timeoutMs = 2000;
 
+    // requestSent tells a failure that never reached the peer from one after the
+    // request went out, which the peer may have acted on.
     request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/ws";
-    EXPECT_EQ(Http::perform(request).error, Http::kCannotConnectToHost);
+    const Http::Result refused = Http::perform(request);
+    EXPECT_EQ(refused.error, Http::kCannotConnectToHost);
+    EXPECT_FALSE(refused.requestSent);
 
     {
         RawHttpServer server({{""}}); // closes without a word
         request.url = server.url() + "ws";
-        EXPECT_EQ(Http::perform(request).error, Http::kConnectionLost);
+        const Http::Result result = Http::perform(request);
+        EXPECT_EQ(result.error, Http::kConnectionLost);
+        EXPECT_TRUE(result.requestSent);
     }
     {
         RawHttpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"res"}});
@@ -101,6 +108,7 @@ TEST(HttpTransport, ReportsEachKindOfFailure)
         EXPECT_EQ(result.error, Http::kConnectionLost);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.body, "");
+        EXPECT_TRUE(result.requestSent);
     }
     {
         RawHttpServer server({{RawHttpServer::reply("{}"), 3000}});
@@ -109,10 +117,13 @@ TEST(HttpTransport, ReportsEachKindOfFailure)
         const auto start = std::chrono::steady_clock::now();
         const Http::Result result = Http::perform(request);
         EXPECT_EQ(result.error, Http::kTimedOut);
+        EXPECT_TRUE(result.requestSent);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
     request.url = "http://[::1/ws"; // malformed: one of libcurl's own failures
-    EXPECT_EQ(Http::perform(request).error, -(Http::kOtherCurlErrorBase + 3));
+    const Http::Result malformed = Http::perform(request);
+    EXPECT_EQ(malformed.error, -(Http::kOtherCurlErrorBase + 3));
+    EXPECT_FALSE(malformed.requestSent);
 }
 
 TEST(RouterWire, LoginAndServiceCallHeadersAndBodies)

@@ -467,6 +467,85 @@ TEST_F(RouterClient, CommandsChangeWhatQueriesReadBack)
     EXPECT_FALSE(reason.empty());
 }
 
+// ---- Commands after which the router goes away ------------------------------------------------------------------
+
+// Reboot, reset and restore tell whether their request reached the router: a
+// router that reads it and then drops the connection has it; a refused login or
+// nobody listening means it never left.
+struct DeliveryCommand {
+    const char* name;
+    bool (*send)();
+    const char* service;
+    const char* method;
+};
+const DeliveryCommand kDeliveryCommands[] = {
+    {"Reboot", ML::Reboot, "NMC", "reboot"},
+    {"Reset", ML::Reset, "NMC", "reset"},
+    {"ForceRestore", ML::ForceRestore, "NMC.NetworkConfig", "launchNetworkRestore"},
+};
+
+void PrintTo(const DeliveryCommand& command, std::ostream* out)
+{
+    *out << command.name;
+}
+
+enum class Delivery { Answered, DroppedAfterReading, NothingListening, PasswordRefused, SessionGoneAndRefused };
+const Delivery kDeliveries[] = {Delivery::Answered, Delivery::DroppedAfterReading, Delivery::NothingListening,
+                                Delivery::PasswordRefused, Delivery::SessionGoneAndRefused};
+const char* name(Delivery d)
+{
+    switch (d) {
+    case Delivery::Answered: return "Answered";
+    case Delivery::DroppedAfterReading: return "DroppedAfterReading";
+    case Delivery::NothingListening: return "NothingListening";
+    case Delivery::PasswordRefused: return "PasswordRefused";
+    case Delivery::SessionGoneAndRefused: return "SessionGoneAndRefused";
+    }
+    return "";
+}
+
+class CommandDelivery : public RouterClient,
+                        public ::testing::WithParamInterface<std::tuple<DeliveryCommand, Delivery>> {};
+
+TEST_P(CommandDelivery, TellsWhetherTheRequestWentOut)
+{
+    const auto& [command, delivery] = GetParam();
+    switch (delivery) {
+    case Delivery::Answered:
+        break;
+    case Delivery::DroppedAfterReading:
+        router.setFault(command.service, command.method, Fault::Drop);
+        break;
+    case Delivery::NothingListening:
+        ML::SetURLInMemory(deadURL());
+        break;
+    case Delivery::PasswordRefused:
+        ML::SetPasswordInMemory("wrong");
+        break;
+    case Delivery::SessionGoneAndRefused:
+        ML::SetWifi(true);   // a session the router then forgets
+        router.dropSessions();
+        router.setPassword("changed");
+        break;
+    }
+    router.clearRequests();
+
+    const bool delivered = delivery == Delivery::Answered || delivery == Delivery::DroppedAfterReading;
+    EXPECT_EQ(command.send(), delivered);
+    const auto sent = calls();
+    const bool reached = !sent.empty() && sent.back().method == command.method;
+    EXPECT_EQ(reached, delivered || delivery == Delivery::SessionGoneAndRefused); // refused there for its session
+    if (!delivered) {
+        EXPECT_FALSE(ML::LastError().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandsByDelivery, CommandDelivery,
+                         ::testing::Combine(::testing::ValuesIn(kDeliveryCommands), ::testing::ValuesIn(kDeliveries)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param));
+                         });
+
 // ---- Reading replies ------------------------------------------------------------------------------------------
 
 TEST_F(RouterClient, ValueQueriesFallBackToTheirDefaults)
