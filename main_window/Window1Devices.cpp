@@ -19,6 +19,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -108,13 +109,29 @@ public:
 private:
     static constexpr std::size_t kKept = 8;
 
+    static std::array<qreal, 256> filled(qreal value)
+    {
+        std::array<qreal, 256> advances;
+        advances.fill(value);
+        return advances;
+    }
+
     qreal estimateOf(const QString& text)
     {
         qreal sum = 0;
         for (const QChar c : text) {
-            auto found = mAdvances.constFind(c.unicode());
-            if (found == mAdvances.constEnd()) {
-                found = mAdvances.insert(c.unicode(), mMetrics.horizontalAdvance(c));
+            const char16_t code = c.unicode();
+            if (code < mLatin1.size()) {
+                qreal& advance = mLatin1[code];
+                if (advance < 0) {
+                    advance = mMetrics.horizontalAdvance(c);
+                }
+                sum += advance;
+                continue;
+            }
+            auto found = mOthers.constFind(code);
+            if (found == mOthers.constEnd()) {
+                found = mOthers.insert(code, mMetrics.horizontalAdvance(c));
             }
             sum += found.value();
         }
@@ -122,7 +139,8 @@ private:
     }
 
     QFontMetricsF mMetrics;
-    QHash<char16_t, qreal> mAdvances;
+    std::array<qreal, 256> mLatin1 = filled(-1);
+    QHash<char16_t, qreal> mOthers;
     std::vector<std::pair<qreal, QString>> mTop;
 };
 

@@ -24,6 +24,11 @@ struct Case {
     int pointSize;       // application font, 0 for Qt's default
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Layout : public TabsRouterTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
