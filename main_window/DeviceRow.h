@@ -20,6 +20,15 @@ public:
     {
     }
 
+    // The whole name as the tooltip of its cell, which the list may elide.
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::ToolTipRole && column == 0) {
+            return text(0);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
     ModuleLivebox::Json& Record() { return mRecord; }
     const ModuleLivebox::Json& Record() const { return mRecord; }
 

@@ -25,18 +25,45 @@ public:
     void setWidths(const QString& widths)
     {
         mWidths = widths;
-        apply();
+        mMinimums.clear();
+        apply(false);
+    }
+
+    void setMinimums(const QList<int>& minimums)
+    {
+        mMinimums = minimums;
+        apply(false);
     }
 
     const QString& widths() const { return mWidths; }
 
-    void apply()
+    // After a resize only the columns that follow the width ("*", "%") change,
+    // so that a column the user widened keeps its width.
+    void apply(bool resized)
     {
         if (mList.isNull()) {
             return;
         }
-        const QList<int> columns = ColumnWidths(mWidths, mList->viewport()->width());
+        const int available = mList->viewport()->width();
+        QList<int> columns = ColumnWidths(mWidths, available);
+        const QStringList entries = mWidths.split(QLatin1Char(','));
+        const auto isStar = [&entries](int column) { return entries.at(column).trimmed() == QLatin1String("*"); };
+        const auto minimum = [this](int column) { return column < mMinimums.size() ? mMinimums.at(column) : 0; };
+        // Columns grown to their content leave that much less to "*".
+        int grown = 0;
+        for (int column = 0; column < columns.size(); ++column) {
+            if (!isStar(column) && columns.at(column) >= 0 && minimum(column) > columns.at(column)) {
+                grown += minimum(column) - columns.at(column);
+                columns[column] = minimum(column);
+            }
+        }
+        const QList<int> rest = grown > 0 ? ColumnWidths(mWidths, available - grown) : columns;
         for (int column = 0; column < columns.size() && column < mList->columnCount(); ++column) {
+            if (isStar(column)) {
+                columns[column] = qMax(rest.at(column), minimum(column));
+            } else if (resized && !entries.at(column).trimmed().endsWith(QLatin1Char('%'))) {
+                continue;
+            }
             if (columns.at(column) >= 0) {
                 mList->setColumnWidth(column, columns.at(column));
             }
@@ -47,7 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize && !mList.isNull() && watched == mList->viewport()) {
-            apply();
+            apply(true);
         }
         return false;
     }
@@ -55,6 +82,7 @@ protected:
 private:
     QPointer<QTreeWidget> mList;
     QString mWidths;
+    QList<int> mMinimums;
 };
 
 ColumnWidthKeeper* keeperOf(const QTreeWidget* list)
@@ -118,6 +146,13 @@ void SetColumnWidths(QTreeWidget* list, const QString& widths)
         keeper = new ColumnWidthKeeper(list);
     }
     keeper->setWidths(widths);
+}
+
+void SetMinimumColumnWidths(QTreeWidget* list, const QList<int>& minimums)
+{
+    if (ColumnWidthKeeper* keeper = keeperOf(list)) {
+        keeper->setMinimums(minimums);
+    }
 }
 
 QString ColumnWidthsText(const QTreeWidget* list)

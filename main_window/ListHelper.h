@@ -21,6 +21,9 @@ QList<int> ColumnWidths(const QString& widths, int available);
 // Sets the widths and keeps them: they are computed again whenever the list's
 // viewport changes size. The user cannot resize the columns.
 void SetColumnWidths(QTreeWidget* list, const QString& widths);
+// Per-column minimums for the widths of SetColumnWidths (until the next call of
+// it): a column never gets less, and "*" takes what the others leave.
+void SetMinimumColumnWidths(QTreeWidget* list, const QList<int>& minimums);
 // The width text last given to SetColumnWidths (empty when none).
 QString ColumnWidthsText(const QTreeWidget* list);
 

@@ -29,14 +29,13 @@ namespace {
 
 Window1* gInstance = nullptr;
 
-// Geometry of the window when it opens. The group boxes, the devices list and
-// the bottom bar keep these sizes when the window is resized; only the tab
-// panel and the information lists follow the window.
+// Geometry of the window when it opens. The group boxes keep their place at
+// the top left of their tab; these sizes are minimums, each box and the window
+// grow when their content needs more room (a larger system font, a long reason).
 constexpr int kOpeningWidth = 750;
 constexpr int kOpeningHeight = 510;
 constexpr int kMargin = 10;
 constexpr QSize kGroupSize(350, 180);
-constexpr QSize kDevicesListSize(700, 350);
 
 template <typename T>
 T* named(T* widget, const char* name)
@@ -77,7 +76,7 @@ QPushButton* newButton(const QString& caption, const char* name, QWidget* parent
 QGroupBox* newGroup(const QString& title, const char* name, QWidget* parent)
 {
     auto* group = named(new QGroupBox(title, parent), name);
-    group->setFixedSize(kGroupSize);
+    group->setMinimumSize(kGroupSize);
     return group;
 }
 
@@ -198,7 +197,7 @@ Window1::Window1()
     lblDerniereSauvegarde_Opening();
     lblDernierRedemarrage_Opening();
 
-    setMinimumSize(64, 64);
+    // No minimum of our own: the layouts' minimum keeps every control whole.
     setMaximumSize(32000, 32000);
     resize(kOpeningWidth, kOpeningHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -219,9 +218,12 @@ QWidget* Window1::BuildActionsTab()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pageActions"));
-    // The groups keep their size and their place at the top left of the tab: no
-    // layout on the page itself, so a smaller window clips them instead of
-    // piling them up.
+    // The groups keep their place at the top left of the tab whatever the
+    // window's size; the page's layout only passes their minimum on to the window.
+    auto* pageLayout = new QGridLayout(page);
+    pageLayout->setContentsMargins(kMargin, kMargin, 0, 0);
+    pageLayout->setRowStretch(1, 1);
+    pageLayout->setColumnStretch(1, 1);
     auto* groups = new QWidget(page);
     groups->setObjectName(QStringLiteral("actionsGroups"));
     auto* grid = new QGridLayout(groups);
@@ -333,8 +335,7 @@ QWidget* Window1::BuildActionsTab()
     grid->addWidget(grpSauvegarde, 0, 1);
     grid->addWidget(grpAffichage, 1, 0);
     grid->addWidget(grpSysteme, 1, 1);
-    groups->adjustSize();
-    groups->move(kMargin, kMargin);
+    pageLayout->addWidget(groups, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     return page;
 }
 
@@ -354,22 +355,20 @@ QWidget* Window1::BuildDevicesTab()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pageAppareils"));
-    // Like the Actions groups, the devices list keeps its size and place.
-    auto* content = new QWidget(page);
-    content->setObjectName(QStringLiteral("appareilsContent"));
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The list follows the window, so that a narrow window scrolls the columns
+    // sideways instead of cutting them off.
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(6);
-    lstAppareils = named(new QTreeWidget(content), "lstAppareils");
+    lstAppareils = named(new QTreeWidget(page), "lstAppareils");
     setUpList(lstAppareils, 6, Qt::ScrollBarAsNeeded);
-    lstAppareils->setFixedSize(kDevicesListSize);
+    // Long names lose their middle, which keeps both the brand and the number.
+    lstAppareils->setTextElideMode(Qt::ElideMiddle);
     lblAideAppareils = newLabel(QStringLiteral("Clic droit (ou Ctrl-clic) sur un appareil pour le renommer, "
                                                "l’oublier ou bloquer son accès à Internet."),
-                                "lblAideAppareils", content);
-    layout->addWidget(lstAppareils);
+                                "lblAideAppareils", page);
+    layout->addWidget(lstAppareils, 1);
     layout->addWidget(lblAideAppareils);
-    content->adjustSize();
-    content->move(kMargin, kMargin);
     return page;
 }
 
@@ -420,6 +419,33 @@ void Window1::Event_Opening()
     FillDevices();
 
     chkMasquerPasswords->setVisible(TabPanel1->currentIndex() == 2);
+}
+
+void Window1::growToContent()
+{
+    // The layouts know the window's minimum width, but a wrapped label's height
+    // only for a given width: ask for it at the width the window will have.
+    QWidget* central = centralWidget();
+    const QSize minimum = minimumSizeHint();
+    const int width = qMax(this->width(), minimum.width());
+    int height = minimum.height();
+    if (central->hasHeightForWidth()) {
+        height += central->heightForWidth(width) - central->minimumSizeHint().height();
+    }
+    const QSize grown = size().expandedTo(QSize(width, height));
+    if (grown == size()) {
+        return;
+    }
+    if (!isVisible()) {
+        // Still opening: grow around the centre it was given.
+        const QPoint centre = geometry().center();
+        resize(grown);
+        QRect frame(QPoint(), grown);
+        frame.moveCenter(centre);
+        move(frame.topLeft());
+    } else {
+        resize(grown);
+    }
 }
 
 void Window1::TabPanel1_PanelChanged(int index)

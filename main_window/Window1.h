@@ -99,6 +99,8 @@ private:
     void chkMasquerPasswords_ValueChanged();
     void Button1_Pressed();
     static QString FormatDateISO(const QString& timestamp);
+    // Makes the window at least as large as its content needs.
+    void growToContent();
 
     // ---- Actions tab ----
     bool mUpdatingUI = false;
@@ -148,6 +150,8 @@ private:
 
     // ---- Devices ----
     void FillDevices();
+    // Widens the columns to their widest texts, once per fill.
+    void fitDevicesColumns();
     static bool DeviceHasTag(const Json& device, const QString& word);
     static QString DeviceEtat(const Json& device);
     static QString DeviceConnexion(const Json& device);

@@ -4,6 +4,7 @@
 
 #include "SwitchControl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -17,11 +18,24 @@
 
 namespace {
 
+// The design's small labels are 11 points beside a 13-point interface font:
+// keep that ratio to the system's font, which is smaller on Linux.
 void setSmallFont(QLabel* label)
 {
     QFont font = label->font();
-    font.setPointSize(11);
+    const QFont interface = QApplication::font();
+    if (interface.pointSizeF() > 0) {
+        font.setPointSizeF(interface.pointSizeF() * 11.0 / 13.0);
+    } else {
+        font.setPixelSize(qMax(1, qRound(interface.pixelSize() * 11.0 / 13.0)));
+    }
     label->setFont(font);
+}
+
+// A date and its time wrap as one word.
+QString OnOneLine(QString text)
+{
+    return text.replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
 } // namespace
@@ -50,7 +64,7 @@ void Window1::RefreshAllSwitches()
 
     const QString backupDate = QString::fromStdString(ModuleLivebox::GetLastBackupDate());
     if (!backupDate.isEmpty()) {
-        lblDerniereSauvegarde->setText(QStringLiteral("Dernière sauvegarde : ") + FormatDateISO(backupDate));
+        lblDerniereSauvegarde->setText(QStringLiteral("Dernière sauvegarde : ") + OnOneLine(FormatDateISO(backupDate)));
     } else {
         lblDerniereSauvegarde->clear();
     }
@@ -77,11 +91,12 @@ void Window1::RefreshAllSwitches()
     std::string reason;
     if (ModuleLivebox::GetLastReboot(bootDate, reason)) {
         lblDernierRedemarrage->setText(QStringLiteral("Dernier redémarrage : ")
-                                       + FormatDateISO(QString::fromStdString(bootDate)) + u'\n'
+                                       + OnOneLine(FormatDateISO(QString::fromStdString(bootDate))) + u'\n'
                                        + QStringLiteral("Raison : ") + QString::fromStdString(reason));
     } else {
         lblDernierRedemarrage->clear();
     }
+    growToContent();
 }
 
 void Window1::swWifi_Action()

@@ -9,11 +9,20 @@
 #include "WndRenommer.h"
 
 #include <QAction>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QtMath>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace JsonRead;
 
@@ -93,6 +102,76 @@ QString NormalisedMac(QString mac)
     return mac.remove(QLatin1Char(':')).remove(QLatin1Char('-')).toUpper();
 }
 
+// The widest of many texts without laying each one out: the sum of the
+// characters' advances (each character measured once) ranks them, and only the
+// few that rank highest are measured whole.
+class WidestText final {
+public:
+    explicit WidestText(const QFontMetricsF& metrics)
+        : mMetrics(metrics)
+    {
+    }
+
+    void add(const QString& text)
+    {
+        const qreal estimate = estimateOf(text);
+        if (mTop.size() == kKept && estimate <= mTop.back().first) {
+            return;
+        }
+        const auto place = std::find_if(mTop.begin(), mTop.end(), [estimate](const auto& entry) { return estimate > entry.first; });
+        mTop.insert(place, {estimate, text});
+        if (mTop.size() > kKept) {
+            mTop.pop_back();
+        }
+    }
+
+    int width() const
+    {
+        qreal widest = mTop.empty() ? 0 : mTop.front().first;
+        for (const auto& entry : mTop) {
+            widest = qMax(widest, mMetrics.horizontalAdvance(entry.second));
+        }
+        return qCeil(widest);
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+
+    static std::array<qreal, 256> filled(qreal value)
+    {
+        std::array<qreal, 256> advances;
+        advances.fill(value);
+        return advances;
+    }
+
+    qreal estimateOf(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code < mLatin1.size()) {
+                qreal& advance = mLatin1[code];
+                if (advance < 0) {
+                    advance = mMetrics.horizontalAdvance(c);
+                }
+                sum += advance;
+                continue;
+            }
+            auto found = mOthers.constFind(code);
+            if (found == mOthers.constEnd()) {
+                found = mOthers.insert(code, mMetrics.horizontalAdvance(c));
+            }
+            sum += found.value();
+        }
+        return sum;
+    }
+
+    QFontMetricsF mMetrics;
+    std::array<qreal, 256> mLatin1 = filled(-1);
+    QHash<char16_t, qreal> mOthers;
+    std::vector<std::pair<qreal, QString>> mTop;
+};
+
 } // namespace
 
 void Window1::FillDevices()
@@ -138,6 +217,30 @@ void Window1::FillDevices()
             lstAppareils->addTopLevelItem(new DeviceRow(cells, device));
         }
     }
+    fitDevicesColumns();
+}
+
+void Window1::fitDevicesColumns()
+{
+    // The name column keeps its width and elides; the others show their whole
+    // texts, and the list scrolls sideways when they no longer fit.
+    constexpr int kFirstFitted = 1;
+    const int columns = lstAppareils->columnCount();
+    std::vector<WidestText> widest(columns, WidestText(QFontMetricsF(lstAppareils->font())));
+    for (int i = 0; i < lstAppareils->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lstAppareils->topLevelItem(i);
+        for (int column = kFirstFitted; column < columns; ++column) {
+            widest[column].add(row->text(column));
+        }
+    }
+    // A cell's text has the style's focus margin and one pixel on each side.
+    const int margins = 2 * (lstAppareils->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstAppareils) + 1);
+    QList<int> minimums(columns, 0);
+    for (int column = kFirstFitted; column < columns; ++column) {
+        minimums[column] = qMax(widest[column].width() + margins, lstAppareils->header()->sectionSizeHint(column));
+    }
+    ListHelper::SetMinimumColumnWidths(lstAppareils, minimums);
+    lstAppareils->header()->setSectionResizeMode(QHeaderView::Interactive);
 }
 
 bool Window1::DeviceHasTag(const Json& device, const QString& word)

@@ -167,11 +167,15 @@ TEST_F(Devices, FullRouterActiveFirstWithTheirRecords)
     EXPECT_EQ(Rows(list), kDefaultRows);
     EXPECT_EQ(Headers(list), Texts({"Nom", "État", "Connexion", "Adresse IP", "Adresse MAC", "Dernière connexion"}));
     EXPECT_EQ(ListHelper::ColumnWidthsText(list), QStringLiteral("160,80,95,100,125,*"));
+    // The design's widths at least (wider where a text needs it); the last column takes the rest.
     const QList<int> fixed{160, 80, 95, 100, 125};
+    int others = 0;
     for (int column = 0; column < fixed.size(); ++column) {
-        EXPECT_EQ(list->columnWidth(column), fixed.at(column)) << column;
+        EXPECT_GE(list->columnWidth(column), fixed.at(column)) << column;
+        others += list->columnWidth(column);
     }
-    EXPECT_EQ(list->columnWidth(5), qMax(0, list->viewport()->width() - 560));
+    EXPECT_EQ(list->columnWidth(0), 160);
+    EXPECT_EQ(list->columnWidth(5), qMax(0, list->viewport()->width() - others));
 
     // Each row carries the router's own record.
     for (int i = 0; i < list->topLevelItemCount(); ++i) {

@@ -5,6 +5,7 @@
 #include "SwitchControl.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -115,7 +116,8 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
     for (const char* name : {"lblplanificateurwifi", "lblDerniereSauvegarde", "lblDernierRedemarrage"}) {
         auto* label = qobject_cast<QLabel*>(child(window, name));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->font().pointSize(), 11) << name;
+        // 11 points beside the design's 13-point interface font.
+        EXPECT_NEAR(label->font().pointSizeF(), QApplication::font().pointSizeF() * 11 / 13, 0.01) << name;
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(121, 121, 121)) << name;
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
@@ -150,7 +152,7 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
     EXPECT_FALSE(window->chkMasquerPasswords->isVisible());
 }
 
-TEST_F(Window1Test, ListsAreReadOnlySingleSelectionWithFixedColumns)
+TEST_F(Window1Test, ListsAreReadOnlySingleSelectionWithSetColumns)
 {
     Window1* window = open();
     const std::vector<std::pair<QTreeWidget*, int>> lists = {
@@ -164,8 +166,10 @@ TEST_F(Window1Test, ListsAreReadOnlySingleSelectionWithFixedColumns)
         EXPECT_FALSE(list->isSortingEnabled());
         EXPECT_EQ(list->dragDropMode(), QAbstractItemView::NoDragDrop);
         EXPECT_FALSE(list->header()->sectionsMovable());
+        // Only the devices list lets the user widen a column its texts overflow.
+        const auto resizing = list == window->lstAppareils ? QHeaderView::Interactive : QHeaderView::Fixed;
         for (int column = 0; column < columns; ++column) {
-            EXPECT_EQ(list->header()->sectionResizeMode(column), QHeaderView::Fixed);
+            EXPECT_EQ(list->header()->sectionResizeMode(column), resizing);
         }
         EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         EXPECT_NE(list->frameShape(), QFrame::NoFrame);
@@ -174,19 +178,25 @@ TEST_F(Window1Test, ListsAreReadOnlySingleSelectionWithFixedColumns)
     EXPECT_EQ(window->lstAppareils->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
-TEST_F(Window1Test, ResizingGrowsOnlyTheTabPanelAndTheInformationLists)
+TEST_F(Window1Test, ResizingGrowsOnlyTheTabPanelAndTheLists)
 {
     Window1* window = open();
-    window->TabPanel1->setCurrentIndex(1);
-    QCoreApplication::processEvents();
-
     const auto inWindow = [window](QWidget* widget) {
         return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
     };
+    // A tab is laid out while it is shown.
+    const auto devicesList = [&] {
+        window->TabPanel1->setCurrentIndex(4);
+        QCoreApplication::processEvents();
+        const QRect shown = inWindow(window->lstAppareils);
+        window->TabPanel1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        return shown;
+    };
+    const QRect devices = devicesList();
     const QRect tabPanel = inWindow(window->TabPanel1);
     const QRect infoList = inWindow(window->lstLiveboxInfo);
     const QRect group = inWindow(window->grpSysteme);
-    const QRect devices = inWindow(window->lstAppareils);
     const QRect quit = inWindow(window->Button1);
     const QRect exporter = inWindow(window->btnExporter);
 
@@ -197,7 +207,7 @@ TEST_F(Window1Test, ResizingGrowsOnlyTheTabPanelAndTheInformationLists)
     EXPECT_EQ(inWindow(window->TabPanel1).size(), tabPanel.size() + QSize(250, 190));
     EXPECT_EQ(inWindow(window->lstLiveboxInfo).size(), infoList.size() + QSize(250, 190));
     EXPECT_EQ(inWindow(window->grpSysteme), group);
-    EXPECT_EQ(inWindow(window->lstAppareils), devices);
+    EXPECT_EQ(devicesList(), devices.adjusted(0, 0, 250, 190));
     // The bottom bar stays below the tab panel, at its distance to the left edge.
     EXPECT_EQ(inWindow(window->Button1), quit.translated(0, 190));
     EXPECT_EQ(inWindow(window->btnExporter), exporter.translated(0, 190));
@@ -417,11 +427,14 @@ TEST_F(Window1Test, BackupAndRestartLabels)
     router.editState([&](Json& state) { state["rebootRecords"] = records; });
     Window1* window = open();
 
+    // The date and its time are held together by non-breaking spaces.
+    const auto onOneLine = [](const char* timestamp) {
+        return Window1Testing::FormatDateISO(QLatin1String(timestamp)).replace(u' ', QChar(0x00A0));
+    };
     EXPECT_EQ(window->lblDerniereSauvegarde->text(),
-              QStringLiteral("Dernière sauvegarde : ") + Window1Testing::FormatDateISO(QStringLiteral("2024-03-05T07:08:09Z")));
+              QStringLiteral("Dernière sauvegarde : ") + onOneLine("2024-03-05T07:08:09Z"));
     EXPECT_EQ(window->lblDernierRedemarrage->text(),
-              QStringLiteral("Dernier redémarrage : ")
-                  + Window1Testing::FormatDateISO(QStringLiteral("2024-07-01T22:30:00Z"))
+              QStringLiteral("Dernier redémarrage : ") + onOneLine("2024-07-01T22:30:00Z")
                   + QStringLiteral("\nRaison : redémarrage manuel"));
     EXPECT_NE(Window1Testing::FormatDateISO(QStringLiteral("2024-03-05T07:08:09Z")),
               QStringLiteral("2024-03-05T07:08:09Z"));

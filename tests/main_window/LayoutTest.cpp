@@ -1,0 +1,194 @@
+// The main window filled from real routers' replies, at the default font and a
+// larger one: every text of the Actions tab and every fitted column of the
+// devices list is shown whole.
+
+#include "CaptureRouter.h"
+#include "DeviceRow.h"
+#include "TabsRouterFixture.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* name;    // test name suffix
+    const char* folder;  // recording folder
+    int pointSize;       // application font, 0 for Qt's default
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Layout : public TabsRouterTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        mFont = QApplication::font();
+        if (GetParam().pointSize > 0) {
+            QFont font = mFont;
+            font.setPointSize(GetParam().pointSize);
+            QApplication::setFont(font);
+        }
+        TabsRouterTest::SetUp();
+        ASSERT_TRUE(kestrane::test::ServeCapture(
+            router, QStringLiteral(KESTRANE_CAPTURES_DIR "/") + QLatin1String(GetParam().folder)))
+            << "recordings missing: " << KESTRANE_CAPTURES_DIR;
+    }
+
+    void TearDown() override
+    {
+        TabsRouterTest::TearDown();
+        QApplication::setFont(mFont);
+    }
+
+    // Brings a tab forward and lets its layouts run.
+    void show(int tab)
+    {
+        window().TabPanel1->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+    }
+
+    ParisTime paris;
+
+private:
+    QFont mFont;
+};
+
+// Where a widget's rectangle is cut by any of its parents up to `top`.
+bool ShownWhole(const QWidget* widget, const QWidget* top)
+{
+    const QRect own(widget->mapTo(top, QPoint()), widget->size());
+    for (const QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        if (!QRect(parent->mapTo(top, QPoint()), parent->size()).contains(own)) {
+            return false;
+        }
+        if (parent == top) {
+            break;
+        }
+    }
+    return true;
+}
+
+TEST_P(Layout, EveryTextShownWhole)
+{
+    Window1& w = window();
+    show(0);
+    QWidget* page = w.TabPanel1->widget(0);
+
+    // The router's values are in the labels.
+    EXPECT_TRUE(w.lblDerniereSauvegarde->text().startsWith(QStringLiteral("Dernière sauvegarde : ")));
+    EXPECT_TRUE(w.lblDernierRedemarrage->text().endsWith(QStringLiteral("\nRaison : coupure de courant ou interrupteur")));
+
+    // Small labels keep the design's 11 on 13 to the interface font.
+    const qreal interface = QApplication::font().pointSizeF();
+    for (QLabel* label : {w.lblplanificateurwifi, w.lblDerniereSauvegarde, w.lblDernierRedemarrage}) {
+        EXPECT_NEAR(label->font().pointSizeF(), interface * 11 / 13, 0.01) << label->objectName().toStdString();
+    }
+    for (const QGroupBox* group : {w.grpWifi, w.grpSauvegarde, w.grpAffichage, w.grpSysteme}) {
+        EXPECT_GE(group->width(), 350) << group->objectName().toStdString();
+        EXPECT_GE(group->height(), 180) << group->objectName().toStdString();
+    }
+
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        const std::string name = label->objectName().toStdString();
+        if (label->wordWrap()) {
+            // The longest word fits the width, all lines fit the height.
+            EXPECT_LE(label->minimumSizeHint().width(), label->width()) << name;
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+        } else {
+            EXPECT_LE(label->sizeHint().width(), label->width()) << name;
+            EXPECT_LE(label->sizeHint().height(), label->height()) << name;
+        }
+        EXPECT_TRUE(ShownWhole(label, page)) << name;
+    }
+    // A date is never parted from its time.
+    const QString restart = w.lblDernierRedemarrage->text();
+    const QFontMetrics small(w.lblDernierRedemarrage->font());
+    EXPECT_LE(small.horizontalAdvance(restart.section(u'\n', 0, 0)), w.lblDernierRedemarrage->width());
+
+    // The devices list: every fitted column holds its widest cell.
+    show(4);
+    QTreeWidget* list = w.lstAppareils;
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    const QList<int> design{160, 80, 95, 100, 125};
+    for (int column = 0; column < design.size(); ++column) {
+        EXPECT_GE(list->columnWidth(column), design.at(column)) << column;
+    }
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const QFontMetrics metrics = list->fontMetrics();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        for (int column = 1; column < list->columnCount(); ++column) {
+            EXPECT_LE(metrics.horizontalAdvance(row->text(column)) + margins, list->columnWidth(column))
+                << row->text(column).toStdString() << " in column " << column;
+        }
+        // A name too long for its column shows its ends, and whole as the tooltip.
+        EXPECT_EQ(row->data(0, Qt::ToolTipRole).toString(), row->text(0));
+    }
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    // Columns wider than the list scroll sideways.
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), qMax(0, list->header()->length() - list->viewport()->width()));
+}
+
+const Case kCases[] = {
+    {"Livebox7", "LB7_hass-livebox", 0},
+    {"Livebox7_11pt", "LB7_hass-livebox", 11},
+    {"LiveboxW7", "LBW7_hass-livebox", 0},
+    {"LiveboxW7_11pt", "LBW7_hass-livebox", 11},
+    {"LiveboxS", "LBS-Nautilus_hass-livebox", 0},
+    {"LiveboxS_11pt", "LBS-Nautilus_hass-livebox", 11},
+    {"Livebox5", "LB5_hass-livebox", 0},
+    {"Livebox5_11pt", "LB5_hass-livebox", 11},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routers, Layout, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A column the user widened keeps its width when the window changes size; a
+// refill sets the widths again.
+TEST_F(TabsRouterTest, WidenedColumnKeptUntilRefill)
+{
+    Window1& w = window();
+    w.TabPanel1->setCurrentIndex(4);
+    QCoreApplication::processEvents();
+    QTreeWidget* list = w.lstAppareils;
+    EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Interactive);
+    list->setColumnWidth(0, 260);
+    w.resize(w.width() + 80, w.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->columnWidth(0), 260);
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+
+    Window1Testing::FillDevices(w);
+    EXPECT_EQ(list->columnWidth(0), 160);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of every tab for a person to look at (not part of the run):
+// KESTRANE_SCREENSHOTS=<folder> xvfb-run -a layout_test --gtest_also_run_disabled_tests
+//   --gtest_filter='*Screenshots*' with QT_QPA_PLATFORM=xcb.
+TEST_P(Layout, DISABLED_Screenshots)
+{
+    const QString folder = qEnvironmentVariable("KESTRANE_SCREENSHOTS", QStringLiteral("."));
+    Window1& w = window();
+    for (int tab = 0; tab < w.TabPanel1->count(); ++tab) {
+        show(tab);
+        const QString file = folder + QStringLiteral("/%1_tab%2.png").arg(QLatin1String(GetParam().name)).arg(tab);
+        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+    }
+}
+
+} // namespace
