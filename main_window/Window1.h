@@ -148,6 +148,8 @@ private:
 
     // ---- Devices ----
     void FillDevices();
+    // The rows of a devices list from the router's array of device records.
+    static void FillDevicesList(QTreeWidget* list, const Json& devices);
     static bool DeviceHasTag(const Json& device, const QString& word);
     static QString DeviceEtat(const Json& device);
     static QString DeviceConnexion(const Json& device);
