@@ -18,6 +18,18 @@ if(KESTRANE_SANITIZE)
   target_link_options(kestrane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# libFuzzer targets (tests/fuzz, scripts/fuzz): every library is instrumented for
+# coverage and built with AddressSanitizer and UndefinedBehaviorSanitizer.
+option(KESTRANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(KESTRANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KESTRANE_FUZZ needs clang: libFuzzer is part of clang")
+  endif()
+  target_compile_options(kestrane_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kestrane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Maker's addresses: placeholders on a reserved domain; a release sets real ones.
 set(KESTRANE_UPDATE_SERVER "https://www.kestrane.example" CACHE STRING
     "Update server: the version file is read at <server>/auto-update/kestrane/version.txt")

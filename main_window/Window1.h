@@ -152,6 +152,8 @@ private:
     void FillDevices();
     // Widens the columns to their widest texts, once per fill.
     void fitDevicesColumns();
+    // The rows of a devices list from the router's array of device records.
+    static void FillDevicesList(QTreeWidget* list, const Json& devices);
     static bool DeviceHasTag(const Json& device, const QString& word);
     static QString DeviceEtat(const Json& device);
     static QString DeviceConnexion(const Json& device);

@@ -200,24 +200,29 @@ void Window1::FillDevices()
         return;
     }
 
-    lstAppareils->clear();
-    ListHelper::SetHeaders(lstAppareils, {QStringLiteral("Nom"), QStringLiteral("État"), QStringLiteral("Connexion"),
-                                          QStringLiteral("Adresse IP"), QStringLiteral("Adresse MAC"),
-                                          QStringLiteral("Dernière connexion")});
-    ListHelper::SetColumnWidths(lstAppareils, QStringLiteral("160,80,95,100,125,*"));
+    FillDevicesList(lstAppareils, *devices);
+    fitDevicesColumns();
+}
+
+void Window1::FillDevicesList(QTreeWidget* list, const Json& devices)
+{
+    list->clear();
+    ListHelper::SetHeaders(list, {QStringLiteral("Nom"), QStringLiteral("État"), QStringLiteral("Connexion"),
+                                  QStringLiteral("Adresse IP"), QStringLiteral("Adresse MAC"),
+                                  QStringLiteral("Dernière connexion")});
+    ListHelper::SetColumnWidths(list, QStringLiteral("160,80,95,100,125,*"));
 
     for (const bool activePass : {true, false}) {
-        for (const Json& device : *devices) {
+        for (const Json& device : devices) {
             // A record that is no object has nothing to show; the others still get their rows.
             if (!device.is_object() || DeviceActive(device) != activePass) {
                 continue;
             }
             const QStringList cells{DeviceText(device, "Name"), DeviceEtat(device),      DeviceConnexion(device),
                                     DeviceIP(device),           DeviceText(device, "Key"), DeviceDerniereConnexion(device)};
-            lstAppareils->addTopLevelItem(new DeviceRow(cells, device));
+            list->addTopLevelItem(new DeviceRow(cells, device));
         }
     }
-    fitDevicesColumns();
 }
 
 void Window1::fitDevicesColumns()

@@ -595,8 +595,14 @@ bool GetLastReboot(std::string& bootDate, std::string& reason)
 {
     bootDate.clear();
     reason.clear();
+    return safely(false, [&] { return ReadLastReboot(CallAPI("NMC.Reboot.Reboot", "get"), bootDate, reason); });
+}
+
+bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reason)
+{
+    bootDate.clear();
+    reason.clear();
     return safely(false, [&] {
-        const Reply reply = CallAPI("NMC.Reboot.Reboot", "get");
         const Json* records = path(reply, {"result", "status"});
         if (records == nullptr || !records->is_object()) {
             return false;

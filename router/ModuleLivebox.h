@@ -41,6 +41,9 @@ std::string NetworkErrorMessage(long code);
 // A reply body as JSON: empty or blank gives {}, bytes that are not UTF-8 become
 // U+FFFD, text that is not JSON gives nothing.
 Reply ParseReply(const std::string& body);
+// The newest record of a "NMC.Reboot.Reboot" / "get" reply: its boot date and the
+// label of its reason; false when the reply does not give both.
+bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reason);
 
 // ---- Queries and commands ---------------------------------------------------
 void SetWifi(bool on);

@@ -45,6 +45,7 @@ struct Window1Testing {
     static void FillWifiInfo(Window1& w) { w.FillWifiInfo(); }
     static void FillLANInfo(Window1& w) { w.FillLANInfo(); }
     static void FillDevices(Window1& w) { w.FillDevices(); }
+    static void FillDevicesList(QTreeWidget* list, const Json& devices) { Window1::FillDevicesList(list, devices); }
     static void ContextualMenuItemSelected(Window1& w, const QString& tag)
     {
         w.lstAppareils_ContextualMenuItemSelected(tag);

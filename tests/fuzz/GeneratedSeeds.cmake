@@ -1,0 +1,28 @@
+# Inputs too large to keep in the repository, written at configure time into
+# <build>/tests/fuzz/generated/<target>/ and replayed with the committed corpus.
+# An input named in KESTRANE_FUZZ_KNOWN_CRASHERS ("<target>/<file>") still crashes
+# its target: it goes to generated-known-crashers/<target>/ instead, which is not
+# replayed, until the fault is mended.
+set(KESTRANE_FUZZ_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/generated)
+set(KESTRANE_FUZZ_GENERATED_CRASHERS ${CMAKE_CURRENT_BINARY_DIR}/generated-known-crashers)
+file(REMOVE_RECURSE ${KESTRANE_FUZZ_GENERATED} ${KESTRANE_FUZZ_GENERATED_CRASHERS})
+
+function(kestrane_fuzz_seed target file content)
+  if("${target}/${file}" IN_LIST KESTRANE_FUZZ_KNOWN_CRASHERS)
+    file(WRITE ${KESTRANE_FUZZ_GENERATED_CRASHERS}/${target}/${file} "${content}")
+  else()
+    file(WRITE ${KESTRANE_FUZZ_GENERATED}/${target}/${file} "${content}")
+  endif()
+endfunction()
+
+# A device record with a member nested 100 000 levels deep (about 200 kB).
+string(REPEAT "[" 100000 open)
+string(REPEAT "]" 100000 close)
+set(deep "{\"result\":{\"status\":[{\"Key\":\"AA:BB:CC:DD:EE:01\",\"Name\":\"Profond\",\"Active\":true,\"Tags\":\"lan edev mac physical eth\",\"Extra\":${open}${close}}]}}")
+kestrane_fuzz_seed(reply deep-member.json "${deep}")
+kestrane_fuzz_seed(devices deep-member.json "${deep}")
+
+# A login reply whose contextID is 1 MB long.
+string(REPEAT "A" 1048576 huge)
+kestrane_fuzz_seed(reply login-huge-contextid.json
+  "{\"status\":0,\"data\":{\"contextID\":\"${huge}\",\"username\":\"admin\",\"groups\":\"http,admin\"}}")

@@ -1,0 +1,78 @@
+// A router reply body: parsed, then every value read with the reply readers and
+// the reply through the router client's own interpretations.
+
+#include "FuzzSupport.h"
+
+#include <algorithm>
+#include <cctype>
+
+using FuzzSupport::Json;
+
+namespace {
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+void ReadValue(const Json& value)
+{
+    const auto text = ReplyRead::Text(&value);
+    const auto integer = ReplyRead::Integer(&value);
+    const auto orDigits = ReplyRead::IntegerOrDigits(&value);
+    const auto boolean = ReplyRead::Boolean(&value);
+    FUZZ_CHECK(!integer || orDigits == integer);
+    FUZZ_CHECK(!boolean || (!text && !integer));
+    if (text) {
+        static_cast<void>(ReplyRead::ParseInteger(*text));
+    }
+    FUZZ_CHECK((ReplyRead::AsObject(&value) != nullptr) == value.is_object());
+    if (!value.is_object()) {
+        return;
+    }
+    for (const auto& [key, member] : value.items()) {
+        // A member is found under its own key unless it holds null.
+        const Json* found = ReplyRead::Member(&value, key);
+        FUZZ_CHECK(found == (member.is_null() ? nullptr : &member));
+        FUZZ_CHECK(ReplyRead::MemberIgnoringCase(&value, key) == found || found == nullptr);
+        static_cast<void>(ReplyRead::MemberIgnoringCase(&value, Upper(key)));
+        FUZZ_CHECK(ReplyRead::Path(&value, {key}) == found);
+        FUZZ_CHECK(ReplyRead::Object(&value, key) == ReplyRead::AsObject(found));
+        static_cast<void>(ReplyRead::ObjectPath(&value, {key, "status"}));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzSupport::Isolate();
+    const std::string body = FuzzSupport::Text(data, size);
+
+    // Texts taken from headers and fields, read on their own.
+    const std::string sessid = ModuleLivebox::ExtractSessid(body);
+    FUZZ_CHECK(sessid.empty() || Upper(sessid).find("SESSID=") != std::string::npos);
+    const auto [shutdownReason, bootReason] = FuzzSupport::SplitAtFirstLine(body);
+    FUZZ_CHECK(!ModuleLivebox::RebootReasonLabel(shutdownReason, bootReason).empty());
+
+    const ModuleLivebox::Reply reply = ModuleLivebox::ParseReply(body);
+    if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        FUZZ_CHECK(reply && reply->is_object());
+    }
+    static_cast<void>(ModuleLivebox::ReplyIsSuccess(reply));
+    std::string bootDate;
+    std::string reason;
+    if (ModuleLivebox::ReadLastReboot(reply, bootDate, reason)) {
+        FUZZ_CHECK(!reason.empty());
+    }
+    if (!reply) {
+        return 0;
+    }
+    // The paths the client reads: the call envelope and the login reply.
+    static_cast<void>(ReplyRead::Text(ReplyRead::Path(&*reply, {"data", "contextID"})));
+    static_cast<void>(ReplyRead::IntegerOrDigits(ReplyRead::Path(&*reply, {"result", "status"})));
+    static_cast<void>(ReplyRead::ObjectPath(&*reply, {"result", "data"}));
+    FuzzSupport::ForEachValue(*reply, ReadValue);
+    return 0;
+}
