@@ -2,6 +2,7 @@
 
 #include "DonateButton.h"
 #include "Desktop.h"
+#include "Extras.h"
 #include "KestraneConfig.h"
 
 #include <QEvent>
@@ -116,12 +117,10 @@ QUrl Wnd_DonateUser::PayPalUrl()
 
 QUrl Wnd_DonateUser::PayPalMeUrl()
 {
-    QString page = QStringLiteral(KESTRANE_PAYPALME_URL);
-    while (page.endsWith(u'/')) {
-        page.chop(1);
-    }
     // 10 euros preset, France, French.
-    return QUrl(page + u"/10?country.x=FR&locale.x=fr_FR");
+    QUrl page = Extras::PageUnder(QStringLiteral(KESTRANE_PAYPALME_URL), QStringLiteral("/10"));
+    page.setQuery(QStringLiteral("country.x=FR&locale.x=fr_FR"));
+    return page;
 }
 
 void Wnd_DonateUser::Event_Opening()
