@@ -4,13 +4,12 @@
 #include "Desktop.h"
 #include "Extras.h"
 #include "KestraneConfig.h"
+#include "WindowLayout.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 // The resources are compiled into a static library: register them before use.
 static void initKestraneResources()
@@ -88,9 +87,7 @@ Wnd_DonateUser::Wnd_DonateUser(QWidget* parent)
     connect(Canvas_PayPal, &DonateButton::Pressed, this, &Wnd_DonateUser::Canvas_PayPal_Pressed);
     connect(Canvas_PayPalMe, &DonateButton::Pressed, this, &Wnd_DonateUser::Canvas_PayPalMe_Pressed);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    WindowLayout::centreOnMainScreen(this);
 
     Event_Opening();
 }
