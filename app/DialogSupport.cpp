@@ -1,19 +1,11 @@
 #include "DialogSupport.h"
 
+#include "ModuleLivebox.h"
+
+#include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
 
 namespace DialogSupport {
-
-void centreOnMainScreen(QWidget* window)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
 
 BusyCursor::BusyCursor()
 {
@@ -23,6 +15,13 @@ BusyCursor::BusyCursor()
 BusyCursor::~BusyCursor()
 {
     QGuiApplication::restoreOverrideCursor();
+}
+
+bool Reconnect()
+{
+    ModuleLivebox::Disconnect();
+    const BusyCursor busy;
+    return ModuleLivebox::Connect();
 }
 
 } // namespace DialogSupport

@@ -2,12 +2,10 @@
 
 // Small helpers shared by the connection dialogs.
 
-class QWidget;
-
 namespace DialogSupport {
 
-// Places a top-level window in the middle of the main screen's free area.
-void centreOnMainScreen(QWidget* window);
+// Logs in afresh with the password and address now in memory, under the busy cursor.
+bool Reconnect();
 
 // Shows the busy cursor while a blocking login runs.
 class BusyCursor final {

@@ -6,8 +6,17 @@
 #include "Window1.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QStringList>
 
+#include <algorithm>
 #include <memory>
+
+// The pictures are compiled into a static library: register them before first use.
+static void initialiseResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace StartUp {
 
@@ -23,7 +32,24 @@ void bindMenuItem(const char* name, bool (App::*handler)())
     }
 }
 
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/kestrane-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
 } // namespace
+
+QString OrganizationDomain(const QString& bundleIdentifier)
+{
+    QStringList labels = bundleIdentifier.split(u'.');
+    labels.removeLast(); // the application's own name
+    std::reverse(labels.begin(), labels.end());
+    return labels.join(u'.');
+}
 
 App* _EarlyStartup(int& argc, char** argv)
 {
@@ -38,8 +64,14 @@ App* _NewAppInstance(int& argc, char** argv)
 {
     auto* app = new App(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrane"));
+    // macOS keeps the settings in the user-defaults domain Qt derives from this one: the bundle's.
+    QCoreApplication::setOrganizationDomain(OrganizationDomain(QStringLiteral(KESTRANE_BUNDLE_ID)));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRANE_VERSION));
+    // Desktops match the windows to the installed kestrane.desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrane"));
+    initialiseResources();
+    QApplication::setWindowIcon(applicationIcon());
     // Parentless, it is the application's menu bar (macOS) until the main window shows it.
     MainMenuBar::instance();
     return app;

@@ -5,11 +5,17 @@
 // the Opening event (the router session, with its dialogs), then _LateStartup
 // (the main window), then the event loop.
 
+#include <QString>
+
 #include <functional>
 
 class App;
 
 namespace StartUp {
+
+// The settings' organisation domain from the bundle identifier: its labels but the last, reversed
+// (example.kestrane.Kestrane gives kestrane.example).
+QString OrganizationDomain(const QString& bundleIdentifier);
 
 // Creates the application object and its menu bar, then binds the menu handlers.
 App* _EarlyStartup(int& argc, char** argv);

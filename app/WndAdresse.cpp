@@ -3,6 +3,7 @@
 #include "Desktop.h"
 #include "DialogSupport.h"
 #include "ModuleLivebox.h"
+#include "WindowLayout.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -52,30 +53,20 @@ WndAdresse::WndAdresse()
     txtAdresse->setObjectName(QStringLiteral("txtAdresse"));
     lblAdresse->setBuddy(txtAdresse);
 
-    btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btnAnnuler->setObjectName(QStringLiteral("btnAnnuler"));
-    // Return always means "Valider", whichever button has the focus.
-    btnAnnuler->setAutoDefault(false);
-
-    btnValider = new QPushButton(QStringLiteral("Valider"), this);
-    btnValider->setObjectName(QStringLiteral("btnValider"));
-    btnValider->setDefault(true);
+    const WindowLayout::ValidationRow buttons = WindowLayout::makeValidationRow(this);
+    btnAnnuler = buttons.btnAnnuler;
+    btnValider = buttons.btnValider;
 
     auto* field = new QHBoxLayout;
     field->addWidget(lblAdresse);
     field->addWidget(txtAdresse, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnAnnuler);
-    buttons->addWidget(btnValider);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblTitre);
     layout->addWidget(lblAide);
     layout->addLayout(field);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     setTabOrder(txtAdresse, btnValider);
     setTabOrder(btnValider, btnAnnuler);
@@ -85,7 +76,7 @@ WndAdresse::WndAdresse()
     connect(btnValider, &QPushButton::clicked, this, &WndAdresse::btnValider_Pressed);
     connect(btnAnnuler, &QPushButton::clicked, this, &WndAdresse::btnAnnuler_Pressed);
 
-    DialogSupport::centreOnMainScreen(this);
+    WindowLayout::centreOnMainScreen(this);
 }
 
 WndAdresse::~WndAdresse() = default;
@@ -120,12 +111,7 @@ void WndAdresse::txtAdresse_TextChanged()
 void WndAdresse::btnValider_Pressed()
 {
     ModuleLivebox::SetURLInMemory(txtAdresse->text().toStdString());
-    ModuleLivebox::Disconnect();
-    bool connected = false;
-    {
-        const DialogSupport::BusyCursor busy;
-        connected = ModuleLivebox::Connect();
-    }
+    const bool connected = DialogSupport::Reconnect();
 
     // The current address may be the default gateway's by now.
     if (connected) {

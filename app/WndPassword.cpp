@@ -3,10 +3,10 @@
 #include "Desktop.h"
 #include "DialogSupport.h"
 #include "ModuleLivebox.h"
+#include "WindowLayout.h"
 #include "WndAdresse.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,27 +35,16 @@ WndPassword::WndPassword()
     chkAfficher = new QCheckBox(QStringLiteral("Afficher le mot de passe"), this);
     chkAfficher->setObjectName(QStringLiteral("chkAfficher"));
 
-    btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btnAnnuler->setObjectName(QStringLiteral("btnAnnuler"));
-    // Return always means "Valider", whichever button has the focus.
-    btnAnnuler->setAutoDefault(false);
-
-    btnValider = new QPushButton(QStringLiteral("Valider"), this);
-    btnValider->setObjectName(QStringLiteral("btnValider"));
-    btnValider->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkAfficher);
-    buttons->addStretch();
-    buttons->addWidget(btnAnnuler);
-    buttons->addWidget(btnValider);
+    const WindowLayout::ValidationRow buttons = WindowLayout::makeValidationRow(this, chkAfficher);
+    btnAnnuler = buttons.btnAnnuler;
+    btnValider = buttons.btnValider;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblTitre);
     layout->addWidget(txtPassword);
     layout->addWidget(chkMemoriser);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     setTabOrder(txtPassword, chkMemoriser);
     setTabOrder(chkMemoriser, chkAfficher);
@@ -67,7 +56,7 @@ WndPassword::WndPassword()
     connect(btnAnnuler, &QPushButton::clicked, this, &WndPassword::btnAnnuler_Pressed);
     connect(btnValider, &QPushButton::clicked, this, &WndPassword::btnValider_Pressed);
 
-    DialogSupport::centreOnMainScreen(this);
+    WindowLayout::centreOnMainScreen(this);
 }
 
 WndPassword::~WndPassword() = default;
@@ -91,13 +80,7 @@ void WndPassword::btnValider_Pressed()
     }
 
     ModuleLivebox::SetPasswordInMemory(password.toStdString());
-    ModuleLivebox::Disconnect();
-    bool connected = false;
-    {
-        const DialogSupport::BusyCursor busy;
-        connected = ModuleLivebox::Connect();
-    }
-    if (connected) {
+    if (DialogSupport::Reconnect()) {
         TerminerConnexion(password);
         return;
     }

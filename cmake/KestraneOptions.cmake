@@ -40,6 +40,8 @@ set(KESTRANE_PAYPAL_DONATE_URL "https://paypal.kestrane.example/donate/?hosted_b
     "PayPal's hosted page of the maker's donation button (payment by PayPal or card)")
 set(KESTRANE_PAYPALME_URL "https://paypalme.kestrane.example/kestrane" CACHE STRING
     "Maker's PayPal.Me page; the amount 10, country FR and locale fr_FR are appended")
+set(KESTRANE_BUNDLE_ID "example.kestrane.Kestrane" CACHE STRING
+    "Reverse-DNS identifier of the macOS bundle; the settings' domain is derived from it")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/KestraneConfig.h.in ${CMAKE_BINARY_DIR}/generated/KestraneConfig.h @ONLY)
 target_include_directories(kestrane_options INTERFACE ${CMAKE_BINARY_DIR}/generated)

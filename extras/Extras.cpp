@@ -18,6 +18,14 @@ QPointer<Wnd_DonateUser>& openDonateWindow()
 
 } // namespace
 
+QUrl PageUnder(const QString& address, const QString& path)
+{
+    QUrl page = QUrl(address).adjusted(QUrl::StripTrailingSlash);
+    // The one trailing slash Qt keeps is the root's.
+    page.setPath((page.path() == u"/" ? QString() : page.path()) + path);
+    return page;
+}
+
 bool MenuDonate()
 {
     if (Wnd_DonateUser* open = openDonateWindow()) {

@@ -39,6 +39,8 @@ QString CurrentVersionText();  // "1.1.0": major.minor.bug of the version data
 QUrl UpdateFileUrl();          // <update server>/auto-update/kestrane/version.txt
 QUrl DownloadPageUrl();        // <web site>/kestrane/
 QUrl WebSiteUrl();             // the about box's link
+// The page at path ("/…") under a build setting's address, written with or without its final "/".
+QUrl PageUnder(const QString& address, const QString& path);
 // The dialog of a failed check (network error by number, or the check's own text).
 void ShowUpdateErrorDialog(const UpdateError& error);
 

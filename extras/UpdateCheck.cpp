@@ -30,15 +30,6 @@ CheckState& state()
     return s;
 }
 
-// A build setting may be written with or without its final "/".
-QString withoutFinalSlash(QString address)
-{
-    while (address.endsWith(u'/')) {
-        address.chop(1);
-    }
-    return address;
-}
-
 bool isPlainNumber(const QString& part)
 {
     if (part.isEmpty()) {
@@ -124,12 +115,12 @@ QString CurrentVersionText()
 
 QUrl UpdateFileUrl()
 {
-    return QUrl(withoutFinalSlash(state().server) + QLatin1String(kVersionFilePath));
+    return PageUnder(state().server, QLatin1String(kVersionFilePath));
 }
 
 QUrl DownloadPageUrl()
 {
-    return QUrl(withoutFinalSlash(QStringLiteral(KESTRANE_WEBSITE)) + QLatin1String(kDownloadPagePath));
+    return PageUnder(QStringLiteral(KESTRANE_WEBSITE), QLatin1String(kDownloadPagePath));
 }
 
 QUrl WebSiteUrl()

@@ -2,14 +2,14 @@
 
 #include "DonateButton.h"
 #include "Desktop.h"
+#include "Extras.h"
 #include "KestraneConfig.h"
+#include "WindowLayout.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 // The resources are compiled into a static library: register them before use.
 static void initKestraneResources()
@@ -87,9 +87,7 @@ Wnd_DonateUser::Wnd_DonateUser(QWidget* parent)
     connect(Canvas_PayPal, &DonateButton::Pressed, this, &Wnd_DonateUser::Canvas_PayPal_Pressed);
     connect(Canvas_PayPalMe, &DonateButton::Pressed, this, &Wnd_DonateUser::Canvas_PayPalMe_Pressed);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    WindowLayout::centreOnMainScreen(this);
 
     Event_Opening();
 }
@@ -116,12 +114,10 @@ QUrl Wnd_DonateUser::PayPalUrl()
 
 QUrl Wnd_DonateUser::PayPalMeUrl()
 {
-    QString page = QStringLiteral(KESTRANE_PAYPALME_URL);
-    while (page.endsWith(u'/')) {
-        page.chop(1);
-    }
     // 10 euros preset, France, French.
-    return QUrl(page + u"/10?country.x=FR&locale.x=fr_FR");
+    QUrl page = Extras::PageUnder(QStringLiteral(KESTRANE_PAYPALME_URL), QStringLiteral("/10"));
+    page.setQuery(QStringLiteral("country.x=FR&locale.x=fr_FR"));
+    return page;
 }
 
 void Wnd_DonateUser::Event_Opening()

@@ -5,20 +5,19 @@
 #include "Desktop.h"
 #include "KestraneConfig.h"
 #include "SwitchControl.h"
+#include "WindowLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimeZone>
@@ -200,11 +199,7 @@ Window1::Window1()
     // No minimum of our own: the layouts' minimum keeps every control whole.
     setMaximumSize(32000, 32000);
     resize(kOpeningWidth, kOpeningHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    WindowLayout::centreOnMainScreen(this);
 }
 
 Window1::~Window1()

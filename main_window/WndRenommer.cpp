@@ -1,11 +1,10 @@
 #include "WndRenommer.h"
 
-#include <QGuiApplication>
-#include <QHBoxLayout>
+#include "WindowLayout.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 WndRenommer::WndRenommer()
@@ -22,24 +21,15 @@ WndRenommer::WndRenommer()
     txtNom = new QLineEdit(this);
     txtNom->setObjectName(QStringLiteral("txtNom"));
 
-    btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btnAnnuler->setObjectName(QStringLiteral("btnAnnuler"));
-    btnAnnuler->setAutoDefault(false);
-
-    btnValider = new QPushButton(QStringLiteral("Valider"), this);
-    btnValider->setObjectName(QStringLiteral("btnValider"));
-    btnValider->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnAnnuler);
-    buttons->addWidget(btnValider);
+    const WindowLayout::ValidationRow buttons = WindowLayout::makeValidationRow(this);
+    btnAnnuler = buttons.btnAnnuler;
+    btnValider = buttons.btnValider;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblInfo);
     layout->addWidget(txtNom);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     setTabOrder(txtNom, btnValider);
     setTabOrder(btnValider, btnAnnuler);
@@ -57,9 +47,7 @@ void WndRenommer::Afficher(const QString& name)
     txtNom_TextChanged(); // an unchanged text emits nothing: set the button in every case
     txtNom->selectAll();
     txtNom->setFocus();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    WindowLayout::centreOnMainScreen(this);
     exec();
 }
 

@@ -3,8 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 namespace Platform {
 
@@ -12,26 +17,25 @@ namespace {
 
 constexpr unsigned kRouteGateway = 0x0002; // RTF_GATEWAY
 
-bool parseHex(const std::string& text, std::uint32_t& value)
+// The kernel's fields are at most eight hexadecimal digits, without prefix or sign.
+bool parseHex(std::string_view text, std::uint32_t& value)
 {
-    if (text.empty() || text.size() > 8) {
+    if (text.size() > 8) {
         return false;
     }
-    value = 0;
-    for (const char c : text) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return false;
-        }
-        value = value * 16 + digit;
-    }
-    return true;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
+    return error == std::errc() && stop == end;
+}
+
+// The kernel prints the address's in-memory 32-bit value as a host-order number: its bytes in
+// memory are the address's bytes in network order, whatever the machine's byte order.
+std::string dottedAddress(std::uint32_t value)
+{
+    std::array<unsigned char, 4> bytes{};
+    std::memcpy(bytes.data(), &value, bytes.size());
+    return std::to_string(bytes[0]) + '.' + std::to_string(bytes[1]) + '.' + std::to_string(bytes[2]) + '.'
+           + std::to_string(bytes[3]);
 }
 
 } // namespace
@@ -39,8 +43,6 @@ bool parseHex(const std::string& text, std::uint32_t& value)
 std::vector<std::string> ParseProcNetRoute(const std::string& text)
 {
     // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask MTU Window IRTT.
-    // Addresses are the kernel's 32-bit values printed in hexadecimal on a
-    // little-endian machine, so the last two digits are the first octet.
     std::vector<std::string> gateways;
     std::istringstream lines(text);
     std::string line;
@@ -61,9 +63,7 @@ std::vector<std::string> ParseProcNetRoute(const std::string& text)
         if (destinationValue != 0 || maskValue != 0 || (flagsValue & kRouteGateway) == 0) {
             continue;
         }
-        gateways.push_back(std::to_string(gatewayValue & 0xFF) + '.' + std::to_string((gatewayValue >> 8) & 0xFF) +
-                           '.' + std::to_string((gatewayValue >> 16) & 0xFF) + '.' +
-                           std::to_string((gatewayValue >> 24) & 0xFF));
+        gateways.push_back(dottedAddress(gatewayValue));
     }
     return gateways;
 }

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,8 +53,15 @@ std::unique_ptr<QSettings> open()
         return std::make_unique<QSettings>(QDir(directory).filePath(QStringLiteral("Kestrane.ini")),
                                            QSettings::IniFormat);
     }
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QLatin1String(kOrganization), QStringLiteral("Kestrane"));
+    QString organization = QLatin1String(kOrganization);
+#ifdef Q_OS_DARWIN
+    // The bundle's user-defaults domain, which Qt derives from the organisation's domain there.
+    if (!QCoreApplication::organizationDomain().isEmpty()) {
+        organization = QCoreApplication::organizationDomain();
+    }
+#endif
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization,
+                                       QStringLiteral("Kestrane"));
 }
 
 std::string readString(const char* key)

@@ -6,8 +6,10 @@
 
 #include "App.h"
 #include "EncryptionModule.h"
+#include "KestraneConfig.h"
 #include "MainMenuBar.h"
 #include "ModuleLivebox.h"
+#include "Settings.h"
 #include "StartUp.h"
 #include "TestEnvironment.h"
 #include "TestRouter.h"
@@ -15,7 +17,9 @@
 #include "WndAdresse.h"
 #include "WndPassword.h"
 
+#include <QIcon>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,6 +77,50 @@ TEST(AppObject, IsTheApplicationWithItsVersionData)
     EXPECT_EQ(App::StageCode, App::Stage::Final);
     EXPECT_STREQ(App::ShortVersion, "1.1");
 }
+
+// What the desktop and the system see of the application: the entry its windows belong to,
+// their icon, and where its settings live.
+TEST(AppObject, NamesItsDesktopEntryIconAndSettingsDomain)
+{
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("kestrane"));
+    const QIcon icon = QApplication::windowIcon();
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    }
+    EXPECT_FALSE(icon.pixmap(48).isNull());
+    EXPECT_EQ(QCoreApplication::organizationDomain(),
+              StartUp::OrganizationDomain(QStringLiteral(KESTRANE_BUNDLE_ID)));
+    EXPECT_FALSE(QCoreApplication::organizationDomain().isEmpty());
+}
+
+TEST(AppObject, OrganizationDomainIsTheBundleIdentifiersOwnerReversed)
+{
+    const struct {
+        const char* bundleIdentifier;
+        const char* domain;
+    } cases[] = {
+        {"example.kestrane.Kestrane", "kestrane.example"},
+        {"fr.exemple.outils.Kestrane", "outils.exemple.fr"},
+        {"Kestrane", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StartUp::OrganizationDomain(QString::fromLatin1(c.bundleIdentifier)), QString::fromLatin1(c.domain))
+            << c.bundleIdentifier;
+    }
+}
+
+#ifndef Q_OS_DARWIN
+// The domain only matters to macOS: elsewhere the settings file stays where it always was.
+TEST(AppObject, SettingsFileStaysUnderTheOrganisationsName)
+{
+    Settings::Testing::SetDirectory(QString());
+    const QString fileName = Settings::open()->fileName();
+    Settings::Testing::SetDirectory(TestEnvironment::settingsDirectory());
+    EXPECT_EQ(fileName, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                  + QStringLiteral("/Kestrane/Kestrane.conf"));
+}
+#endif
 
 // Nothing stored: the password dialog opens at the default address before any
 // login and before the main window exists; the main window opens after it,

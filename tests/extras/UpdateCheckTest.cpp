@@ -317,6 +317,27 @@ TEST_P(UpdateCheckNetworkError, ShowsTheDialogOfItsNumber)
     expectDialog(records[0], {Desktop::Icon::Caution, "", c.message, c.explanation, "OK", ""});
 }
 
+// Build settings may end with "/" or not: the page goes under the address either way.
+TEST(PageUnder, PutsThePathUnderTheAddressWithOrWithoutItsFinalSlash)
+{
+    const struct {
+        const char* address;
+        const char* expected;
+    } cases[] = {
+        {"https://www.kestrane.example", "https://www.kestrane.example/kestrane/"},
+        {"https://www.kestrane.example/", "https://www.kestrane.example/kestrane/"},
+        {"https://www.kestrane.example//", "https://www.kestrane.example/kestrane/"},
+        {"https://www.kestrane.example/base", "https://www.kestrane.example/base/kestrane/"},
+        {"https://www.kestrane.example/base/", "https://www.kestrane.example/base/kestrane/"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/kestrane/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Extras::PageUnder(QString::fromLatin1(c.address), QStringLiteral("/kestrane/")).toString(),
+                  QString::fromLatin1(c.expected))
+            << c.address;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Numbers, UpdateCheckNetworkError,
     ::testing::Values(

@@ -5,10 +5,40 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 using Gateways = std::vector<std::string>;
 
+namespace {
+
+// An address as this machine's kernel prints it: the in-memory value of its network-order bytes.
+std::string kernelHex(std::array<unsigned char, 4> address)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, address.data(), sizeof value);
+    std::array<char, 9> text{};
+    std::snprintf(text.data(), text.size(), "%08X", value);
+    return text.data();
+}
+
+std::string routeLine(const std::string& destination, const std::string& gateway, const std::string& flags,
+                      const std::string& mask)
+{
+    return "eth0\t" + destination + '\t' + gateway + '\t' + flags + "\t0\t0\t100\t" + mask + "\t0\t0\t0\n";
+}
+
+} // namespace
+
+// Sample lines as an x86 kernel writes them (little-endian values).
 TEST(ParseProcNetRoute, ListsDefaultRoutesGatewaysInTableOrder)
 {
+    if constexpr (std::endian::native != std::endian::little) {
+        GTEST_SKIP() << "the sample lines are a little-endian kernel's";
+    }
     const std::string table =
         "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
         "wlan0\t0001A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\t0\t0\t0\n"
@@ -22,6 +52,36 @@ TEST(ParseProcNetRoute, ListsDefaultRoutesGatewaysInTableOrder)
     EXPECT_EQ(Platform::ParseProcNetRoute(table), (Gateways{"192.168.1.1", "192.168.1.254", "10.0.0.1"}));
     EXPECT_EQ(Platform::ParseProcNetRoute(""), Gateways{});
     EXPECT_EQ(Platform::ParseProcNetRoute("Iface\tDestination\tGateway\n"), Gateways{});
+}
+
+// One line each, written in this machine's byte order: what is read, and what is skipped.
+TEST(ParseProcNetRoute, ReadsEachLineInTheMachinesByteOrder)
+{
+    const std::string any = "00000000";
+    const std::string gateway = kernelHex({192, 168, 1, 254});
+    const struct {
+        const char* name;
+        std::string line;
+        Gateways expected;
+    } cases[] = {
+        {"default route", routeLine(any, gateway, "0003", any), {"192.168.1.254"}},
+        {"first octet above 127", routeLine(any, kernelHex({250, 1, 2, 3}), "0003", any), {"250.1.2.3"}},
+        {"lower-case digits", routeLine(any, "0101a8c0", "0003", any),
+         {std::endian::native == std::endian::little ? "192.168.1.1" : "1.1.168.192"}},
+        {"short field", routeLine(any, "101A8C0", "0003", any),
+         {std::endian::native == std::endian::little ? "192.168.1.1" : "1.1.168.192"}},
+        {"no gateway flag", routeLine(any, gateway, "0001", any), {}},
+        {"not a default route", routeLine(kernelHex({10, 0, 0, 0}), gateway, "0003", any), {}},
+        {"mask not empty", routeLine(any, gateway, "0003", kernelHex({255, 0, 0, 0})), {}},
+        {"nine digits", routeLine(any, "0" + gateway, "0003", any), {}},
+        {"hexadecimal prefix", routeLine(any, "0x" + gateway.substr(2), "0003", any), {}},
+        {"sign", routeLine(any, "+" + gateway.substr(1), "0003", any), {}},
+        {"not hexadecimal", routeLine(any, "C0A8010G", "0003", any), {}},
+        {"missing columns", "eth0\t00000000\t" + gateway + "\t0003\n", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Platform::ParseProcNetRoute(c.line), c.expected) << c.name;
+    }
 }
 
 TEST(ParseRouteGetDefault, ReadsEveryGatewayLine)
