@@ -27,7 +27,7 @@
 namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
 using Clock = std::chrono::steady_clock;
-using Json = ML::Json;
+using Json = TestRouter::Json;
 
 namespace {
 
@@ -179,15 +179,15 @@ int main(int argc, char** argv)
 
     // A router that knows 2,000 devices.
     constexpr size_t kDevices = 2000;
-    const ML::Reply known = ML::GetDevices();
-    if (!known || known->empty()) {
+    const Json known = router.state()["devices"];
+    if (!known.is_array() || known.empty()) {
         std::fprintf(stderr, "no device list: %s\n", ML::LastError().c_str());
         return 1;
     }
     router.editState([&](Json& state) {
         Json devices = Json::array();
         for (size_t i = 0; i < kDevices; ++i) {
-            Json record = (*known)[i % known->size()];
+            Json record = known[i % known.size()];
             char key[18];
             std::snprintf(key, sizeof key, "02:00:00:%02X:%02X:%02X", static_cast<unsigned>(i >> 16) & 0xFF,
                           static_cast<unsigned>(i >> 8) & 0xFF, static_cast<unsigned>(i) & 0xFF);
@@ -206,7 +206,7 @@ int main(int argc, char** argv)
         auto start = Clock::now();
         const ML::Reply list = ML::GetDevices();
         fetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        listed = list ? list->size() : 0;
+        listed = list ? list->as_array().size() : 0;
         start = Clock::now();
         const std::string body = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
         bareFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
@@ -227,7 +227,7 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         const ML::Reply list = ML::GetDevices();
         fixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        fixedListed = list ? list->size() : 0;
+        fixedListed = list ? list->as_array().size() : 0;
     }
     const double fixedMs = median(fixedFetch);
 

@@ -148,6 +148,8 @@ private:
 
     // ---- Devices ----
     void FillDevices();
+    // The one place that makes a row's cells.
+    static QStringList DeviceCells(const Json& device);
     static bool DeviceHasTag(const Json& device, const QString& word);
     static QString DeviceEtat(const Json& device);
     static QString DeviceConnexion(const Json& device);

@@ -177,8 +177,8 @@ TEST_F(Devices, FullRouterActiveFirstWithTheirRecords)
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const DeviceRow* row = DeviceRow::From(list->topLevelItem(i));
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(QString::fromStdString(row->Record().at("Key").get<std::string>()), row->text(4));
-        EXPECT_TRUE(row->Record().contains("PhysAddress"));
+        EXPECT_EQ(QString::fromStdString(std::string(row->Record().as_object().at("Key").as_string())), row->text(4));
+        EXPECT_TRUE(row->Record().as_object().contains("PhysAddress"));
     }
 
     // A refresh reads the device list and nothing else, and gives the same rows.
@@ -389,7 +389,7 @@ TEST_F(Devices, RenameEditsTheFirstCellOnly)
     expected.replace(QStringLiteral("Décodeur TV UHD"), QStringLiteral("Télé du salon"));
     EXPECT_EQ(Rows(list).at(row), expected);
     // The record keeps the router's name; the row keeps its place.
-    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Name"), "Décodeur TV UHD");
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Name").as_string(), "Décodeur TV UHD");
     EXPECT_TRUE(Desktop::Testing::records().empty());
 
     // A later forget names the device as the cell now shows it.
@@ -486,7 +486,7 @@ TEST_F(Devices, BlockAfterConfirmation)
 {
     const int row = RowOf(QStringLiteral("Décodeur TV UHD"));
     Select(QStringLiteral("Décodeur TV UHD"));
-    const std::string tagsBefore = DeviceRow::From(list->topLevelItem(row))->Record().at("Tags");
+    const std::string tagsBefore(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string());
 
     Desktop::Testing::queueButton(Desktop::Button::Action);
     Window1Testing::BloquerAppareil(window());
@@ -502,7 +502,7 @@ TEST_F(Devices, BlockAfterConfirmation)
     EXPECT_EQ(dialog.cancelCaption, QStringLiteral("Annuler"));
 
     EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"Scheduler/getSchedule", "Scheduler/addSchedule"}));
-    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Tags"), tagsBefore + " wan-blocked");
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string(), tagsBefore + " wan-blocked");
     QString expected = kDefaultRows.at(row);
     expected.replace(QStringLiteral("|Connecté|"), QStringLiteral("|Bloqué|"));
     EXPECT_EQ(Rows(list).at(row), expected);
@@ -526,7 +526,7 @@ TEST_F(Devices, UnblockWithoutConfirmation)
     EXPECT_TRUE(Desktop::Testing::records().empty());
     EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"Scheduler/getSchedule", "Scheduler/overrideSchedule"}));
     EXPECT_EQ(router.requests().back().parameters.value("override", ""), "Enable");
-    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Tags"),
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string(),
               "lan edev mac physical wifi flowstats ipv4 ipv6 dhcp ssw_sta events");
     EXPECT_EQ(list->topLevelItem(row)->text(1), QStringLiteral("Connecté"));
 }
@@ -559,8 +559,8 @@ TEST_F(Devices, TagsEditedAfterBlockOrUnblock)
         Desktop::Testing::queueButton(Desktop::Button::Action); // used by a block only
         Window1Testing::BloquerAppareil(window());
         const DeviceRow* row = DeviceRow::From(item);
-        ASSERT_TRUE(row->Record().at("Tags").is_string());
-        EXPECT_EQ(row->Record().at("Tags").get<std::string>(), c.tags);
+        ASSERT_TRUE(row->Record().as_object().at("Tags").is_string());
+        EXPECT_EQ(row->Record().as_object().at("Tags").as_string(), c.tags);
         EXPECT_EQ(item->text(1), QString::fromUtf8(c.etat));
     }
     EXPECT_TRUE(MessageBoxes().empty());
@@ -581,7 +581,7 @@ TEST_F(Devices, BlockOrUnblockFailureChangesNothing)
         router.clearFaults();
         router.setFault("Scheduler", c.method, Fault::Drop);
         QTreeWidgetItem* item = Select(QString::fromUtf8(c.device));
-        const TestRouter::Json record = DeviceRow::From(item)->Record();
+        const ModuleLivebox::Json record = DeviceRow::From(item)->Record();
         Desktop::Testing::queueButton(Desktop::Button::Action);
         Window1Testing::BloquerAppareil(window());
 
