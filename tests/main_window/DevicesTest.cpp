@@ -251,6 +251,26 @@ TEST_F(Devices, FailedRefreshKeepsEverything)
     EXPECT_EQ(ModuleLivebox::LastError(), "la liste des appareils est momentanément indisponible.");
 }
 
+// A record nested far beyond what any router sends makes the whole reply unreadable:
+// the user gets the usual refresh failure, and the window neither copies nor walks it.
+TEST_F(Devices, DeeplyNestedRecord)
+{
+    router.setDeepDeviceRecord(10);
+    Window1Testing::FillDevices(window());
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(Rows(list), kDefaultRows);
+
+    router.setDeepDeviceRecord(100000);
+    Window1::destroyInstance();
+    Window1* w = Window1::instance();
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text,
+              QStringLiteral("Impossible de rafraîchir la liste : appel API échoué : l'appareil à cette adresse ne "
+                             "répond pas comme une Livebox.\n\nRéessayez dans quelques secondes."));
+    EXPECT_EQ(w->lstAppareils->topLevelItemCount(), 0);
+}
+
 TEST_F(Devices, FirstFillFailingLeavesBlankHeaders)
 {
     Window1::destroyInstance();
