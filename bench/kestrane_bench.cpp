@@ -193,7 +193,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the test router knows no device\n");
         return 1;
     }
-    const auto serveDevices = [&](size_t count) {
+    const auto knowDevices = [&](size_t count) {
         router.clearFaults();
         router.editState([&](Json& state) {
             Json devices = Json::array();
@@ -208,6 +208,9 @@ int main(int argc, char** argv)
             }
             state["devices"] = std::move(devices);
         });
+    };
+    const auto serveDevices = [&](size_t count) {
+        knowDevices(count);
         const std::string body = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
         router.setRawReply("Devices", "get", 200, body);
         return body.size();
@@ -280,20 +283,7 @@ int main(int argc, char** argv)
 
     // A router that knows 2,000 devices.
     constexpr size_t kDevices = 2000;
-    router.clearFaults();
-    router.editState([&](Json& state) {
-        Json devices = Json::array();
-        for (size_t i = 0; i < kDevices; ++i) {
-            Json record = known[i % known.size()];
-            char key[18];
-            std::snprintf(key, sizeof key, "02:00:00:%02X:%02X:%02X", static_cast<unsigned>(i >> 16) & 0xFF,
-                          static_cast<unsigned>(i >> 8) & 0xFF, static_cast<unsigned>(i) & 0xFF);
-            record["Key"] = key;
-            record["Name"] = record["Name"].get<std::string>() + " " + std::to_string(i);
-            devices.push_back(std::move(record));
-        }
-        state["devices"] = std::move(devices);
-    });
+    knowDevices(kDevices);
     std::vector<double> fetch;
     std::vector<double> bareFetch;
     std::vector<double> parse;
