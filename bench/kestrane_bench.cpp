@@ -1,14 +1,21 @@
 // Times the router client against the test router on loopback:
 //   1. one CallAPI next to a bare libcurl POST loop making the same calls
-//      (a fresh handle per call on both sides, as the client does);
-//   2. fetching and parsing a device list of 2,000 records.
+//      (the bare loop reuses one handle);
+//   2. fetching and parsing a device list of 2,000 records;
+//   3. filling the devices list from 10,000 records, and the peak memory it takes.
+// The last lines give each figure as "ratio NAME = VALUE", medians measured side
+// by side in this run.
 // Usage: kestrane-bench [calls]   (default 2000)
 
+#include "Desktop.h"
 #include "ModuleLivebox.h"
 #include "Settings.h"
 #include "TestRouter.h"
+#include "Window1.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <curl/curl.h>
 
@@ -20,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +35,12 @@
 namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
 using Clock = std::chrono::steady_clock;
-using Json = ML::Json;
+using Json = TestRouter::Json;
+
+// The window's fill, reached as the tests reach it.
+struct Window1Testing {
+    static void FillDevices(Window1& window) { window.FillDevices(); }
+};
 
 namespace {
 
@@ -51,16 +64,35 @@ size_t collect(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
+// Peak resident memory of the process, in bytes; reset by resetPeakMemory.
+long long peakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atoll(line.c_str() + 6) * 1024;
+        }
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // The bare loop's own session and exchange: no parsing, no state, no checks.
 struct BareClient {
     std::string url;
     std::string context;
     std::string cookie;
+    CURL* curl = curl_easy_init();
 
     std::string post(const std::vector<std::string>& headers, const std::string& body,
                      std::vector<std::string>* setCookies = nullptr) const
     {
-        CURL* curl = curl_easy_init();
+        curl_easy_reset(curl);
         curl_slist* list = nullptr;
         for (const auto& header : headers) {
             list = curl_slist_append(list, header.c_str());
@@ -81,7 +113,6 @@ struct BareClient {
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
         curl_easy_perform(curl);
         curl_slist_free_all(list);
-        curl_easy_cleanup(curl);
         if (setCookies) {
             size_t at = 0;
             while ((at = head.find("Set-Cookie: ", at)) != std::string::npos) {
@@ -129,6 +160,11 @@ int main(int argc, char** argv)
 {
     const int calls = argc > 1 ? std::max(40, std::atoi(argv[1])) : 2000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    Desktop::Testing::enable(); // a failure is recorded, never shown in a blocking box
 
     // Nothing of the user's settings or network is touched.
     QTemporaryDir settings;
@@ -147,6 +183,74 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "login failed: %s\n", ML::LastError().c_str());
         return 1;
     }
+
+    // A router that knows `count` devices, copies of its own with unique keys and names;
+    // then the list's reply as fixed bytes, so that the test router's work is left out.
+    const Json served = Json::parse(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"),
+                                    nullptr, false);
+    const Json known = served.is_object() ? served.value("/result/status"_json_pointer, Json()) : Json();
+    if (!known.is_array() || known.empty()) {
+        std::fprintf(stderr, "the test router knows no device\n");
+        return 1;
+    }
+    const auto knowDevices = [&](size_t count) {
+        router.clearFaults();
+        router.editState([&](Json& state) {
+            Json devices = Json::array();
+            for (size_t i = 0; i < count; ++i) {
+                Json record = known[i % known.size()];
+                char key[18];
+                std::snprintf(key, sizeof key, "02:00:00:%02X:%02X:%02X", static_cast<unsigned>(i >> 16) & 0xFF,
+                              static_cast<unsigned>(i >> 8) & 0xFF, static_cast<unsigned>(i) & 0xFF);
+                record["Key"] = key;
+                record["Name"] = record["Name"].get<std::string>() + " " + std::to_string(i);
+                devices.push_back(std::move(record));
+            }
+            state["devices"] = std::move(devices);
+        });
+    };
+    const auto serveDevices = [&](size_t count) {
+        knowDevices(count);
+        const std::string body = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
+        router.setRawReply("Devices", "get", 200, body);
+        return body.size();
+    };
+
+    // 10,000 devices, first: peak memory while fetching, parsing and filling.
+    Window1* window = Window1::instance();
+    constexpr size_t kManyDevices = 10000;
+    const size_t manyBytes = serveDevices(kManyDevices);
+    resetPeakMemory();
+    const long long peakBefore = peakMemory();
+    Window1Testing::FillDevices(*window);
+    const long long memoryGrowth = peakMemory() - peakBefore;
+    const int filledRows = window->findChild<QTreeWidget*>(QStringLiteral("lstAppareils"))->topLevelItemCount();
+
+    // Filling the list against plain items with six fixed texts in the same kind of list.
+    QTreeWidget plainList;
+    plainList.setColumnCount(6);
+    std::vector<double> fill;
+    std::vector<double> plainFill;
+    for (int i = 0; i < 7; ++i) {
+        auto start = Clock::now();
+        Window1Testing::FillDevices(*window);
+        const double fillAndFetch = microseconds(Clock::now() - start);
+        start = Clock::now();
+        static_cast<void>(ML::GetDevices());
+        fill.push_back((fillAndFetch - microseconds(Clock::now() - start)) / 1000.0);
+        start = Clock::now();
+        plainList.clear();
+        QList<QTreeWidgetItem*> items;
+        const QStringList texts{QStringLiteral("Appareil"), QStringLiteral("Connecté"), QStringLiteral("Wi-Fi 5 GHz"),
+                                QStringLiteral("192.168.1.20"), QStringLiteral("02:00:00:00:00:01"),
+                                QStringLiteral("05/03/2024 à 08:08")};
+        for (size_t row = 0; row < kManyDevices; ++row) {
+            items.append(new QTreeWidgetItem(texts));
+        }
+        plainList.addTopLevelItems(items);
+        plainFill.push_back(microseconds(Clock::now() - start) / 1000.0);
+    }
+    Window1::destroyInstance();
 
     // Warm both paths, then alternate rounds so that drift hits both alike.
     for (int i = 0; i < 50; ++i) {
@@ -179,24 +283,7 @@ int main(int argc, char** argv)
 
     // A router that knows 2,000 devices.
     constexpr size_t kDevices = 2000;
-    const ML::Reply known = ML::GetDevices();
-    if (!known || known->empty()) {
-        std::fprintf(stderr, "no device list: %s\n", ML::LastError().c_str());
-        return 1;
-    }
-    router.editState([&](Json& state) {
-        Json devices = Json::array();
-        for (size_t i = 0; i < kDevices; ++i) {
-            Json record = (*known)[i % known->size()];
-            char key[18];
-            std::snprintf(key, sizeof key, "02:00:00:%02X:%02X:%02X", static_cast<unsigned>(i >> 16) & 0xFF,
-                          static_cast<unsigned>(i >> 8) & 0xFF, static_cast<unsigned>(i) & 0xFF);
-            record["Key"] = key;
-            record["Name"] = record["Name"].get<std::string>() + " " + std::to_string(i);
-            devices.push_back(std::move(record));
-        }
-        state["devices"] = std::move(devices);
-    });
+    knowDevices(kDevices);
     std::vector<double> fetch;
     std::vector<double> bareFetch;
     std::vector<double> parse;
@@ -206,7 +293,7 @@ int main(int argc, char** argv)
         auto start = Clock::now();
         const ML::Reply list = ML::GetDevices();
         fetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        listed = list ? list->size() : 0;
+        listed = list ? list->as_array().size() : 0;
         start = Clock::now();
         const std::string body = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
         bareFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
@@ -222,12 +309,16 @@ int main(int argc, char** argv)
     const std::string listBody = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
     router.setRawReply("Devices", "get", 200, listBody);
     std::vector<double> fixedFetch;
+    std::vector<double> bareFixedFetch;
     size_t fixedListed = 0;
     for (int i = 0; i < 21; ++i) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         const ML::Reply list = ML::GetDevices();
         fixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        fixedListed = list ? list->size() : 0;
+        fixedListed = list ? list->as_array().size() : 0;
+        start = Clock::now();
+        static_cast<void>(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"));
+        bareFixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
     }
     const double fixedMs = median(fixedFetch);
 
@@ -235,7 +326,7 @@ int main(int argc, char** argv)
     std::printf("CallAPI: %.1f µs per call (median of %d rounds of %d calls, %d failures)\n", perCall, kRounds,
                 perRound, failures);
     std::printf("bare libcurl POST: %.1f µs per call\n", perBare);
-    std::printf("ratio: %.2f× (goal: at most 1.30×) %s\n", ratio, ratio <= 1.3 ? "met" : "MISSED");
+    std::printf("against the bare loop: %.2f× (goal: at most 1.10×) %s\n", ratio, ratio <= 1.1 ? "met" : "MISSED");
     std::printf("device list of %zu records (%zu bytes): %.1f ms to fetch and parse (median of %zu) "
                 "(goal: under 50 ms) %s\n",
                 listed, bytes, fetchMs, fetch.size(), (fetchMs < 50.0 && listed == kDevices) ? "met" : "MISSED");
@@ -244,6 +335,15 @@ int main(int argc, char** argv)
     std::printf("  with the computed list: bare fetch by libcurl %.1f ms (the test router's own work included), "
                 "parsing the reply %.1f ms\n",
                 median(bareFetch), median(parse));
+    std::printf("devices list of %d rows from %zu bytes: filled in %.1f ms, plain items in %.1f ms; "
+                "peak memory grew by %lld bytes\n",
+                filledRows, manyBytes, median(fill), median(plainFill), memoryGrowth);
+    std::printf("ratio callapi-vs-bare-libcurl = %.3f\n", ratio);
+    std::printf("ratio devices2000-fetch-parse-vs-bare-fetch = %.3f\n", fixedMs / median(bareFixedFetch));
+    std::printf("ratio devices10000-fill-vs-bare-items = %.3f\n", median(fill) / median(plainFill));
+    std::printf("ratio devices10000-memory-vs-wire = %.3f\n",
+                static_cast<double>(memoryGrowth) / static_cast<double>(manyBytes));
     router.stop();
+    curl_easy_cleanup(bare.curl);
     return 0;
 }

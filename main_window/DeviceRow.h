@@ -1,22 +1,26 @@
 #pragma once
 
 // A row of the devices list: its six cells and the device record it was built
-// from. The device actions read the record and edit its "Tags" in place.
+// from. The device actions read the record and edit its "Tags" in place. The
+// record stays inside the parsed list, which the rows share: nothing is copied.
 
 #include "ModuleLivebox.h"
 
 #include <QStringList>
 #include <QTreeWidgetItem>
 
+#include <memory>
 #include <utility>
 
 class DeviceRow final : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
 
-    DeviceRow(const QStringList& cells, ModuleLivebox::Json record)
+    // `record` lies inside `list`.
+    DeviceRow(const QStringList& cells, std::shared_ptr<ModuleLivebox::Json> list, ModuleLivebox::Json& record)
         : QTreeWidgetItem(cells, Type)
-        , mRecord(std::move(record))
+        , mList(std::move(list))
+        , mRecord(&record)
     {
     }
 
@@ -29,8 +33,8 @@ public:
         return QTreeWidgetItem::data(column, role);
     }
 
-    ModuleLivebox::Json& Record() { return mRecord; }
-    const ModuleLivebox::Json& Record() const { return mRecord; }
+    ModuleLivebox::Json& Record() { return *mRecord; }
+    const ModuleLivebox::Json& Record() const { return *mRecord; }
 
     // The row's record when the item is a device row, else nullptr.
     static DeviceRow* From(QTreeWidgetItem* item)
@@ -39,5 +43,6 @@ public:
     }
 
 private:
-    ModuleLivebox::Json mRecord;
+    std::shared_ptr<ModuleLivebox::Json> mList;
+    ModuleLivebox::Json* mRecord;
 };

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace JsonRead {
 
@@ -30,6 +31,10 @@ inline const Json* MemberIgnoringCase(const Json* object, const QString& key)
 // A string as sent, a number in decimal; nothing for any other kind.
 inline std::optional<QString> Text(const Json* value)
 {
+    if (value != nullptr && value->is_string()) {
+        const std::string_view text = value->get_string();
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
     const auto text = ReplyRead::Text(value);
     return text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt;
 }
@@ -39,6 +44,31 @@ inline std::optional<qint64> Integer(const Json* value)
     return ReplyRead::Integer(value);
 }
 using ReplyRead::Boolean;
+
+// The elements of an array, in order; `array` must be one.
+inline const boost::json::array& Elements(const Json& array) { return array.get_array(); }
+// Calls visit(key, value) for each member of an object in its order; `object` must be one.
+template <typename Visit>
+void ForEachMember(const Json& object, Visit&& visit)
+{
+    for (const auto& member : object.get_object()) {
+        const std::string_view key = member.key();
+        visit(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), member.value());
+    }
+}
+// The member under `key` of an object, JSON null included; nullptr when absent.
+inline const Json* MemberOrNull(const Json& object, std::string_view key) { return object.get_object().if_contains(key); }
+// A string member as UTF-8 without copying; empty for any other kind.
+inline std::string_view TextView(const Json* object, const char* key)
+{
+    const Json* value = Member(object, key);
+    return (value != nullptr && value->is_string()) ? std::string_view(value->get_string()) : std::string_view();
+}
+// Sets a text member of an object, added last when new; `object` must be one.
+inline void SetText(Json& object, std::string_view key, const QString& text)
+{
+    object.get_object()[key] = text.toStdString();
+}
 
 // Member readers built on the above.
 inline std::optional<QString> Text(const Json* object, const char* key) { return Text(Member(object, key)); }

@@ -521,9 +521,5 @@ QString Window1::FormatDateISO(const QString& timestamp)
 
     // Whatever follows the seconds (fraction, Z, an offset) is ignored: UTC always.
     const QDateTime local = QDateTime(date, time, QTimeZone::utc()).toLocalTime();
-    const QDate d = local.date();
-    const QTime t = local.time();
-    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return two(d.day()) + u'/' + two(d.month()) + u'/' + QString::number(d.year()) + QStringLiteral(" à ")
-           + two(t.hour()) + u':' + two(t.minute()) + u':' + two(t.second());
+    return local.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss"));
 }

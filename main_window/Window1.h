@@ -153,7 +153,9 @@ private:
     // Widens the columns to their widest texts, once per fill.
     void fitDevicesColumns();
     // The rows of a devices list from the router's array of device records.
-    static void FillDevicesList(QTreeWidget* list, const Json& devices);
+    static void FillDevicesList(QTreeWidget* list, Json devices);
+    // The one place that makes a row's cells.
+    static QStringList DeviceCells(const Json& device);
     static bool DeviceHasTag(const Json& device, const QString& word);
     static QString DeviceEtat(const Json& device);
     static QString DeviceConnexion(const Json& device);

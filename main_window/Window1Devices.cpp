@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -192,7 +194,7 @@ void Window1::FillDevices()
     }
 #endif
 
-    const ModuleLivebox::Reply devices = ModuleLivebox::GetDevices();
+    ModuleLivebox::Reply devices = ModuleLivebox::GetDevices();
     if (!devices || !devices->is_array()) {
         Desktop::showMessageBox(QStringLiteral("Impossible de rafraîchir la liste : ")
                                 + QString::fromStdString(ModuleLivebox::LastError())
@@ -200,11 +202,11 @@ void Window1::FillDevices()
         return;
     }
 
-    FillDevicesList(lstAppareils, *devices);
+    FillDevicesList(lstAppareils, std::move(*devices));
     fitDevicesColumns();
 }
 
-void Window1::FillDevicesList(QTreeWidget* list, const Json& devices)
+void Window1::FillDevicesList(QTreeWidget* list, Json devices)
 {
     list->clear();
     ListHelper::SetHeaders(list, {QStringLiteral("Nom"), QStringLiteral("État"), QStringLiteral("Connexion"),
@@ -212,17 +214,25 @@ void Window1::FillDevicesList(QTreeWidget* list, const Json& devices)
                                   QStringLiteral("Dernière connexion")});
     ListHelper::SetColumnWidths(list, QStringLiteral("160,80,95,100,125,*"));
 
+    // The rows share the parsed list and point into it.
+    const auto records = std::make_shared<Json>(std::move(devices));
+    QList<QTreeWidgetItem*> rows;
     for (const bool activePass : {true, false}) {
-        for (const Json& device : devices) {
+        for (Json& device : records->get_array()) {
             // A record that is no object has nothing to show; the others still get their rows.
             if (!device.is_object() || DeviceActive(device) != activePass) {
                 continue;
             }
-            const QStringList cells{DeviceText(device, "Name"), DeviceEtat(device),      DeviceConnexion(device),
-                                    DeviceIP(device),           DeviceText(device, "Key"), DeviceDerniereConnexion(device)};
-            list->addTopLevelItem(new DeviceRow(cells, device));
+            rows.append(new DeviceRow(DeviceCells(device), records, device));
         }
     }
+    list->addTopLevelItems(rows);
+}
+
+QStringList Window1::DeviceCells(const Json& device)
+{
+    return {DeviceText(device, "Name"), DeviceEtat(device),        DeviceConnexion(device),
+            DeviceIP(device),           DeviceText(device, "Key"), DeviceDerniereConnexion(device)};
 }
 
 void Window1::fitDevicesColumns()
@@ -250,8 +260,21 @@ void Window1::fitDevicesColumns()
 
 bool Window1::DeviceHasTag(const Json& device, const QString& word)
 {
-    const QString tags = QLatin1Char(' ') + DeviceText(device, "Tags") + QLatin1Char(' ');
-    return tags.contains(QLatin1Char(' ') + word + QLatin1Char(' '), Qt::CaseInsensitive);
+    // The words of "Tags" are separated by single spaces; no text is built to look.
+    std::string_view tags = TextView(&device, "Tags");
+    while (true) {
+        const std::size_t space = tags.find(' ');
+        const std::string_view tag = tags.substr(0, space);
+        if (QAnyStringView::compare(QUtf8StringView(tag.data(), static_cast<qsizetype>(tag.size())), word,
+                                    Qt::CaseInsensitive)
+            == 0) {
+            return true;
+        }
+        if (space == std::string_view::npos) {
+            return false;
+        }
+        tags.remove_prefix(space + 1);
+    }
 }
 
 QString Window1::DeviceEtat(const Json& device)
@@ -285,7 +308,7 @@ QString Window1::DeviceIP(const Json& device)
         return address;
     }
     if (const Json* addresses = Member(&device, "IPv4Address"); addresses != nullptr && addresses->is_array()) {
-        return addresses->empty() ? QString() : TextOrEmpty(&addresses->front(), "Address");
+        return Elements(*addresses).empty() ? QString() : TextOrEmpty(&Elements(*addresses).front(), "Address");
     }
     return QString();
 }
@@ -455,16 +478,13 @@ void Window1::BloquerAppareil()
     QString tags = DeviceText(device, "Tags");
     if (blocked) {
         // Every occurrence, whatever its case: DeviceHasTag finds the word in any case.
-        tags = QLatin1Char(' ') + tags + QLatin1Char(' ');
-        const QString word = QLatin1Char(' ') + kBlockedTag + QLatin1Char(' ');
-        while (tags.contains(word, Qt::CaseInsensitive)) {
-            tags.replace(word, QStringLiteral(" "), Qt::CaseInsensitive);
-        }
-        tags = tags.trimmed();
+        QStringList words = tags.split(QLatin1Char(' '));
+        words.removeIf([](const QString& word) { return word.compare(kBlockedTag, Qt::CaseInsensitive) == 0; });
+        tags = words.join(QLatin1Char(' ')).trimmed();
     } else {
         tags += QLatin1Char(' ') + kBlockedTag;
     }
-    device["Tags"] = tags.toStdString();
+    SetText(device, "Tags", tags);
     row->setText(1, DeviceEtat(device));
 }
 

@@ -124,7 +124,7 @@ void Window1::FillLiveboxInfo()
     const ModuleLivebox::Reply usbReply = ModuleLivebox::GetUSBInfo();
     const Json* usbResult = usbReply ? ObjectPath(&*usbReply, {"result"}) : nullptr;
     if (const Json* usb = Member(usbResult, "status"); usb != nullptr && usb->is_array()) {
-        for (const Json& entry : *usb) {
+        for (const Json& entry : Elements(*usb)) {
             AjouterInfoUSB(&entry);
         }
     }
@@ -210,22 +210,20 @@ void Window1::FillWifiInfo()
     const Json* status = ResultObject(radiosReply, "status");
     if (const Json* radios = Object(status, "wlanradio")) {
         const Json* accessPoints = Object(status, "wlanvap");
-        for (auto it = radios->begin(); it != radios->end(); ++it) {
-            if (!it->is_object()) {
-                continue;
+        ForEachMember(*radios, [&](const QString& name, const Json& radio) {
+            if (radio.is_object()) {
+                AjouterRadio(radio, TrouverVAPPourRadio(accessPoints, name));
             }
-            AjouterRadio(*it, TrouverVAPPourRadio(accessPoints, QString::fromStdString(it.key())));
-        }
+        });
     }
 
     const ModuleLivebox::Reply guestReply = ModuleLivebox::GetGuestVAPs();
     if (const Json* guests = Object(ResultObject(guestReply, "status"), "wlanvap")) {
-        for (auto it = guests->begin(); it != guests->end(); ++it) {
-            if (!it->is_object()) {
-                continue;
+        ForEachMember(*guests, [&](const QString& name, const Json& accessPoint) {
+            if (accessPoint.is_object()) {
+                AjouterGuestVAP(name, accessPoint);
             }
-            AjouterGuestVAP(QString::fromStdString(it.key()), *it);
-        }
+        });
     }
 }
 
@@ -336,9 +334,8 @@ const Window1::Json* Window1::TrouverVAPPourRadio(const Json* accessPoints, cons
         return nullptr;
     }
     const QString key = QStringLiteral("vap") + WithoutFirstCharacters(radioName, 3) + QStringLiteral("priv0");
-    const std::string exact = key.toStdString();
-    if (accessPoints->contains(exact)) {
-        return AsObject(&accessPoints->at(exact));
+    if (const Json* exact = MemberOrNull(*accessPoints, key.toStdString())) {
+        return AsObject(exact);
     }
     // The Livebox W7 and S name their private access points without the final digit.
     return AsObject(Member(accessPoints, key.chopped(1).toUtf8().constData()));

@@ -6,7 +6,6 @@
 #include "ReplyRead.h"
 #include "Settings.h"
 
-#include <QByteArrayView>
 #include <QString>
 
 #include <utility>
@@ -111,7 +110,7 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
     request.headers = std::move(headers);
     request.headers.push_back(std::string("Content-Type: ") + contentType);
     // Invalid UTF-8 given by a caller is replaced rather than thrown about.
-    request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    request.body = ReplyRead::Serialize(body);
     request.timeoutMs = gSeams.timeoutMs;
     request.connectTo = gSeams.connectTo;
 
@@ -127,10 +126,10 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
 
 Json callBody(const std::string& service, const std::string& method, const Reply& parameters)
 {
-    Json body = Json::object();
+    boost::json::object body;
     body["service"] = service;
     body["method"] = method;
-    body["parameters"] = (parameters && !parameters->is_null()) ? *parameters : Json::object();
+    body["parameters"] = (parameters && !parameters->is_null()) ? *parameters : Json(boost::json::object());
     return body;
 }
 
@@ -184,7 +183,7 @@ bool sessionDropped(const Json& reply)
     if (errors == nullptr || !errors->is_array()) {
         return false;
     }
-    for (const Json& error : *errors) {
+    for (const Json& error : errors->get_array()) {
         const auto code = ReplyRead::IntegerOrDigits(ReplyRead::Member(&error, "error"));
         if (code && *code == kPermissionDeniedCode) {
             return true;
@@ -201,9 +200,9 @@ bool loginRefused(const Json& reply)
     if (!reply.is_object()) {
         return false;
     }
-    const auto status = reply.find("status");
-    if (status != reply.end()) {
-        const bool zero = status->is_number_integer() && status->get<std::int64_t>() == 0;
+    const Json* status = reply.get_object().if_contains("status");
+    if (status != nullptr) {
+        const bool zero = (status->is_int64() && status->get_int64() == 0) || (status->is_uint64() && status->get_uint64() == 0);
         if (!zero) {
             return true;
         }
@@ -221,7 +220,7 @@ Reply queryOrNothing(const std::string& service, const std::string& method, cons
 // The schedule query: nothing when it got no reply, else whether a schedule exists.
 std::optional<bool> scheduleQuery(const std::string& key)
 {
-    Json parameters = Json::object();
+    boost::json::object parameters;
     parameters["type"] = "ToD";
     parameters["ID"] = key;
     const Reply reply = CallAPI("Scheduler", "getSchedule", parameters);
@@ -241,10 +240,11 @@ bool sendCommand(const std::string& service, const std::string& method, const Re
     });
 }
 
-Json oneMember(const char* name, Json value)
+template <typename Value>
+Json oneMember(const char* name, const Value& value)
 {
-    Json parameters = Json::object();
-    parameters[name] = std::move(value);
+    boost::json::object parameters;
+    parameters[name] = value;
     return parameters;
 }
 
@@ -256,21 +256,9 @@ Reply ParseReply(const std::string& body)
 {
     return safely<Reply>(std::nullopt, [&]() -> Reply {
         if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
-            return Json::object();
+            return Json(boost::json::object());
         }
-        // Some routers send device names that are not UTF-8: one bad name must
-        // not make the whole reply unreadable.
-        std::string repaired;
-        const std::string* text = &body;
-        if (!QByteArrayView(body.data(), static_cast<qsizetype>(body.size())).isValidUtf8()) {
-            repaired = qs(body).toUtf8().toStdString();
-            text = &repaired;
-        }
-        Json parsed = Json::parse(*text, nullptr, false);
-        if (parsed.is_discarded()) {
-            return std::nullopt;
-        }
-        return parsed;
+        return ReplyRead::Parse(body);
     });
 }
 
@@ -282,7 +270,7 @@ bool TryConnect()
     gState.cookie.clear();
     gState.authRefused = false;
     return safely(false, [] {
-        Json parameters = Json::object();
+        boost::json::object parameters;
         parameters["applicationName"] = "webui";
         parameters["username"] = gState.user;
         parameters["password"] = gState.pwd;
@@ -300,7 +288,7 @@ bool TryConnect()
         }
         // Accepted only with "status" 0 and a context id; anything else is not a Livebox.
         const auto contextId = ReplyRead::Text(ReplyRead::Member(ReplyRead::Member(&reply, "data"), "contextID"));
-        if (!reply.contains("status") || !contextId || !isSessionValue(*contextId)) {
+        if (!reply.is_object() || !reply.get_object().contains("status") || !contextId || !isSessionValue(*contextId)) {
             gState.lastErr = NetworkErrorMessage(0);
             return false;
         }
@@ -390,14 +378,14 @@ bool ReplyIsSuccess(const Reply& reply)
         if (result == nullptr || !result->is_object()) {
             return false;
         }
-        if (result->contains("errors")) {
+        if (result->get_object().contains("errors")) {
             return false;
         }
         const Json* status = ReplyRead::Member(result, "status");
         if (status == nullptr) {
             return false;
         }
-        return status->is_boolean() ? status->get<bool>() : true;
+        return status->is_bool() ? status->get_bool() : true;
     });
 }
 
@@ -409,12 +397,12 @@ bool APIExists(const std::string& service, const std::string& method)
         if (result == nullptr || !result->is_object()) {
             return false;
         }
-        const auto errors = result->find("errors");
-        if (errors == result->end()) {
+        const Json* errors = result->get_object().if_contains("errors");
+        if (errors == nullptr) {
             return true;
         }
         if (errors->is_array()) {
-            for (const Json& error : *errors) {
+            for (const Json& error : errors->get_array()) {
                 const auto description = ReplyRead::Text(ReplyRead::Member(&error, "description"));
                 if (description && equalsIgnoringCase(*description, kNotFoundDescription)) {
                     return false;
@@ -481,7 +469,7 @@ std::string NetworkErrorMessage(long code)
 
 void SetWifi(bool on)
 {
-    Json parameters = Json::object();
+    boost::json::object parameters;
     parameters["Enable"] = on;
     parameters["Status"] = on;
     CallAPIVoid("NMC.Wifi", "set", parameters);
@@ -609,9 +597,8 @@ bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reas
         }
         std::int64_t newest = -1;
         std::int64_t previous = -1;
-        for (const auto& [key, record] : records->items()) {
-            static_cast<void>(record);
-            const auto number = recordNumber(key);
+        for (const auto& record : records->get_object()) {
+            const auto number = recordNumber(std::string(record.key()));
             if (!number) {
                 continue;
             }
@@ -723,10 +710,8 @@ Reply GetDevices()
         if (!reply) {
             return std::nullopt;
         }
-        Json* result = (reply->is_object() && reply->contains("result")) ? &(*reply)["result"] : nullptr;
-        Json* status = (result != nullptr && result->is_object() && result->contains("status"))
-                           ? &(*result)["status"]
-                           : nullptr;
+        Json* result = reply->is_object() ? reply->get_object().if_contains("result") : nullptr;
+        Json* status = (result != nullptr && result->is_object()) ? result->get_object().if_contains("status") : nullptr;
         if (status == nullptr || !status->is_array()) {
             gState.lastErr = kDevicesUnavailable;
             return std::nullopt;
@@ -752,7 +737,7 @@ bool HasDeviceSchedule(const std::string& key)
 
 bool OverrideDeviceSchedule(const std::string& key, const std::string& mode)
 {
-    Json parameters = Json::object();
+    boost::json::object parameters;
     parameters["type"] = "ToD";
     parameters["ID"] = key;
     parameters["override"] = mode;
@@ -765,14 +750,14 @@ bool BlockDevice(const std::string& key)
         if (HasDeviceSchedule(key)) {
             return OverrideDeviceSchedule(key, "Disable");
         }
-        Json info = Json::object();
+        boost::json::object info;
         info["ID"] = key;
         info["base"] = "Weekly";
         info["def"] = "Enable";
-        info["schedule"] = Json::array();
+        info["schedule"] = boost::json::array();
         info["enable"] = true;
         info["override"] = "Disable";
-        Json parameters = Json::object();
+        boost::json::object parameters;
         parameters["type"] = "ToD";
         parameters["info"] = std::move(info);
         return ReplyIsSuccess(CallAPI("Scheduler", "addSchedule", parameters));

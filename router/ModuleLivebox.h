@@ -4,7 +4,7 @@
 // function per query or command. Module-level state, never instantiated.
 // Every function catches its own failures: nothing throws past this header.
 
-#include <nlohmann/json.hpp>
+#include "ReplyRead.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,7 @@
 
 namespace ModuleLivebox {
 
-using Json = nlohmann::ordered_json;
+using Json = ReplyRead::Json;
 // A parsed reply, or nothing when the exchange failed.
 using Reply = std::optional<Json>;
 
@@ -38,8 +38,9 @@ std::string ExtractSessid(const std::string& setCookie);
 // Text of a failed exchange: 0 means "not a transport failure" (unreadable
 // reply); negative codes are the transport codes listed in the .cpp.
 std::string NetworkErrorMessage(long code);
-// A reply body as JSON: empty or blank gives {}, bytes that are not UTF-8 become
-// U+FFFD, text that is not JSON gives nothing.
+// A reply body as JSON: empty or blank gives {}, bytes that are not UTF-8 and
+// escaped lone surrogates become U+FFFD, text that is not JSON or nests deeper
+// than ReplyRead::kMaxDepth gives nothing.
 Reply ParseReply(const std::string& body);
 // The newest record of a "NMC.Reboot.Reboot" / "get" reply: its boot date and the
 // label of its reason; false when the reply does not give both.

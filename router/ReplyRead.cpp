@@ -1,5 +1,12 @@
 #include "ReplyRead.h"
 
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <QByteArrayView>
+#include <QString>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -22,18 +29,145 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+}
+
+// Each byte that is not part of valid UTF-8 becomes U+FFFD.
+std::string repairedUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString();
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The code unit of a backslash-u escape starting at `at`, or -1.
+int escapedUnit(std::string_view text, std::size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+        return -1;
+    }
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The number format of the previous JSON library, kept for the texts shown:
+// the shortest form that reads back, with ".0" on a whole number.
+std::string doubleText(double number)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
 } // namespace
+
+std::optional<std::string> RepairLoneSurrogates(std::string_view text)
+{
+    if (text.find("\\ud") == std::string_view::npos && text.find("\\uD") == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string repaired;
+    bool changed = false;
+    bool inString = false;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (!inString || c != '\\') {
+            continue;
+        }
+        const int unit = escapedUnit(text, i);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            ++i; // the escaped character, whatever it is
+            continue;
+        }
+        if (unit <= 0xDBFF) {
+            const int next = escapedUnit(text, i + 6);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                i += 11; // a valid pair
+                continue;
+            }
+        }
+        repaired.append(text.substr(copied, i - copied));
+        repaired += "\\ufffd";
+        copied = i + 6;
+        changed = true;
+        i += 5;
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    repaired.append(text.substr(copied));
+    return repaired;
+}
+
+std::optional<Json> Parse(std::string_view text)
+{
+    // Some routers send device names that are not UTF-8: one bad name must
+    // not make the whole reply unreadable.
+    std::string utf8;
+    if (!isValidUtf8(text)) {
+        utf8 = repairedUtf8(text);
+        text = utf8;
+    }
+    const std::optional<std::string> surrogates = RepairLoneSurrogates(text);
+    if (surrogates) {
+        text = *surrogates;
+    }
+    boost::json::parse_options options;
+    options.max_depth = kMaxDepth;
+    boost::json::error_code error;
+    // One arena per reply: parsing allocates little by little, freeing is one step
+    // and never walks the tree.
+    Json value = boost::json::parse(text, error, boost::json::make_shared_resource<boost::json::monotonic_resource>(),
+                                    options);
+    if (error) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string Serialize(const Json& value)
+{
+    std::string text = boost::json::serialize(value);
+    return isValidUtf8(text) ? text : repairedUtf8(text);
+}
 
 const Json* Member(const Json* object, std::string_view key)
 {
     if (object == nullptr || !object->is_object()) {
         return nullptr;
     }
-    const auto found = object->find(key);
-    if (found == object->end() || found->is_null()) {
-        return nullptr;
-    }
-    return &*found;
+    const Json* found = object->get_object().if_contains(key);
+    return (found == nullptr || found->is_null()) ? nullptr : found;
 }
 
 const Json* MemberIgnoringCase(const Json* object, std::string_view key)
@@ -44,9 +178,9 @@ const Json* MemberIgnoringCase(const Json* object, std::string_view key)
     if (object == nullptr || !object->is_object()) {
         return nullptr;
     }
-    for (auto it = object->begin(); it != object->end(); ++it) {
-        if (equalsIgnoringAsciiCase(it.key(), key)) {
-            return it->is_null() ? nullptr : &*it;
+    for (const auto& member : object->get_object()) {
+        if (equalsIgnoringAsciiCase(member.key(), key)) {
+            return member.value().is_null() ? nullptr : &member.value();
         }
     }
     return nullptr;
@@ -85,13 +219,18 @@ std::optional<std::string> Text(const Json* value)
     if (value == nullptr) {
         return std::nullopt;
     }
-    if (value->is_string()) {
-        return value->get_ref<const std::string&>();
+    switch (value->kind()) {
+    case boost::json::kind::string:
+        return std::string(value->get_string());
+    case boost::json::kind::int64:
+        return std::to_string(value->get_int64());
+    case boost::json::kind::uint64:
+        return std::to_string(value->get_uint64());
+    case boost::json::kind::double_:
+        return doubleText(value->get_double());
+    default:
+        return std::nullopt;
     }
-    if (value->is_number()) {
-        return value->dump();
-    }
-    return std::nullopt;
 }
 
 std::optional<std::int64_t> ParseInteger(std::string_view text)
@@ -114,18 +253,18 @@ std::optional<std::int64_t> Integer(const Json* value)
     if (value == nullptr) {
         return std::nullopt;
     }
-    switch (value->type()) {
-    case Json::value_t::number_integer:
-        return value->get<std::int64_t>();
-    case Json::value_t::number_unsigned: {
-        const auto number = value->get<std::uint64_t>();
+    switch (value->kind()) {
+    case boost::json::kind::int64:
+        return value->get_int64();
+    case boost::json::kind::uint64: {
+        const auto number = value->get_uint64();
         if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             return std::nullopt;
         }
         return static_cast<std::int64_t>(number);
     }
-    case Json::value_t::number_float: {
-        const double number = std::trunc(value->get<double>());
+    case boost::json::kind::double_: {
+        const double number = std::trunc(value->get_double());
         // 2^63 itself is out of range; every double below it converts exactly.
         if (!std::isfinite(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0) {
             return std::nullopt;
@@ -140,17 +279,17 @@ std::optional<std::int64_t> Integer(const Json* value)
 std::optional<std::int64_t> IntegerOrDigits(const Json* value)
 {
     if (value != nullptr && value->is_string()) {
-        return ParseInteger(value->get_ref<const std::string&>());
+        return ParseInteger(value->get_string());
     }
     return Integer(value);
 }
 
 std::optional<bool> Boolean(const Json* value)
 {
-    if (value == nullptr || !value->is_boolean()) {
+    if (value == nullptr || !value->is_bool()) {
         return std::nullopt;
     }
-    return value->get<bool>();
+    return value->get_bool();
 }
 
 } // namespace ReplyRead

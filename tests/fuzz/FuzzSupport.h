@@ -76,12 +76,11 @@ void ForEachValue(const Json& root, Visit&& visit)
         pending.pop_back();
         visit(*value);
         if (value->is_object()) {
-            for (const auto& [key, member] : value->items()) {
-                static_cast<void>(key);
-                pending.push_back(&member);
+            for (const auto& member : value->get_object()) {
+                pending.push_back(&member.value());
             }
         } else if (value->is_array()) {
-            for (const auto& element : *value) {
+            for (const auto& element : value->get_array()) {
                 pending.push_back(&element);
             }
         }

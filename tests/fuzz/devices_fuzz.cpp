@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (devices == nullptr || !devices->is_array()) {
         return 0;
     }
-    Window1Testing::FillDevicesList(&list, *devices);
+    Window1Testing::FillDevicesList(&list, *devices); // a copy: the rows keep their own list
     // One row per record that is an object, the others skipped.
     int records = 0;
-    for (const auto& device : *devices) {
+    for (const auto& device : devices->get_array()) {
         records += device.is_object() ? 1 : 0;
     }
     FUZZ_CHECK(list.topLevelItemCount() == records);

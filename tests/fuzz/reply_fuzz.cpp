@@ -31,12 +31,14 @@ void ReadValue(const Json& value)
     if (!value.is_object()) {
         return;
     }
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& entry : value.get_object()) {
+        const std::string_view key = entry.key();
+        const Json& member = entry.value();
         // A member is found under its own key unless it holds null.
         const Json* found = ReplyRead::Member(&value, key);
         FUZZ_CHECK(found == (member.is_null() ? nullptr : &member));
         FUZZ_CHECK(ReplyRead::MemberIgnoringCase(&value, key) == found || found == nullptr);
-        static_cast<void>(ReplyRead::MemberIgnoringCase(&value, Upper(key)));
+        static_cast<void>(ReplyRead::MemberIgnoringCase(&value, Upper(std::string(key))));
         FUZZ_CHECK(ReplyRead::Path(&value, {key}) == found);
         FUZZ_CHECK(ReplyRead::Object(&value, key) == ReplyRead::AsObject(found));
         static_cast<void>(ReplyRead::ObjectPath(&value, {key, "status"}));

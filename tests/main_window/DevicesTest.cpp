@@ -181,8 +181,8 @@ TEST_F(Devices, FullRouterActiveFirstWithTheirRecords)
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const DeviceRow* row = DeviceRow::From(list->topLevelItem(i));
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(QString::fromStdString(row->Record().at("Key").get<std::string>()), row->text(4));
-        EXPECT_TRUE(row->Record().contains("PhysAddress"));
+        EXPECT_EQ(QString::fromStdString(std::string(row->Record().as_object().at("Key").as_string())), row->text(4));
+        EXPECT_TRUE(row->Record().as_object().contains("PhysAddress"));
     }
 
     // A refresh reads the device list and nothing else, and gives the same rows.
@@ -253,6 +253,26 @@ TEST_F(Devices, FailedRefreshKeepsEverything)
         EXPECT_EQ(ListHelper::ColumnWidthsText(list), QStringLiteral("160,80,95,100,125,*"));
     }
     EXPECT_EQ(ModuleLivebox::LastError(), "la liste des appareils est momentanément indisponible.");
+}
+
+// A record nested far beyond what any router sends makes the whole reply unreadable:
+// the user gets the usual refresh failure, and the window neither copies nor walks it.
+TEST_F(Devices, DeeplyNestedRecord)
+{
+    router.setDeepDeviceRecord(10);
+    Window1Testing::FillDevices(window());
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(Rows(list), kDefaultRows);
+
+    router.setDeepDeviceRecord(100000);
+    Window1::destroyInstance();
+    Window1* w = Window1::instance();
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text,
+              QStringLiteral("Impossible de rafraîchir la liste : appel API échoué : l'appareil à cette adresse ne "
+                             "répond pas comme une Livebox.\n\nRéessayez dans quelques secondes."));
+    EXPECT_EQ(w->lstAppareils->topLevelItemCount(), 0);
 }
 
 TEST_F(Devices, FirstFillFailingLeavesBlankHeaders)
@@ -398,7 +418,7 @@ TEST_F(Devices, RenameEditsTheFirstCellOnly)
     expected.replace(QStringLiteral("Décodeur TV UHD"), QStringLiteral("Télé du salon"));
     EXPECT_EQ(Rows(list).at(row), expected);
     // The record keeps the router's name; the row keeps its place.
-    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Name"), "Décodeur TV UHD");
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Name").as_string(), "Décodeur TV UHD");
     EXPECT_TRUE(Desktop::Testing::records().empty());
 
     // A later forget names the device as the cell now shows it.
@@ -495,7 +515,7 @@ TEST_F(Devices, BlockAfterConfirmation)
 {
     const int row = RowOf(QStringLiteral("Décodeur TV UHD"));
     Select(QStringLiteral("Décodeur TV UHD"));
-    const std::string tagsBefore = DeviceRow::From(list->topLevelItem(row))->Record().at("Tags");
+    const std::string tagsBefore(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string());
 
     Desktop::Testing::queueButton(Desktop::Button::Action);
     Window1Testing::BloquerAppareil(window());
@@ -511,7 +531,7 @@ TEST_F(Devices, BlockAfterConfirmation)
     EXPECT_EQ(dialog.cancelCaption, QStringLiteral("Annuler"));
 
     EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"Scheduler/getSchedule", "Scheduler/addSchedule"}));
-    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Tags"), tagsBefore + " wan-blocked");
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string(), tagsBefore + " wan-blocked");
     QString expected = kDefaultRows.at(row);
     expected.replace(QStringLiteral("|Connecté|"), QStringLiteral("|Bloqué|"));
     EXPECT_EQ(Rows(list).at(row), expected);
@@ -535,7 +555,7 @@ TEST_F(Devices, UnblockWithoutConfirmation)
     EXPECT_TRUE(Desktop::Testing::records().empty());
     EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"Scheduler/getSchedule", "Scheduler/overrideSchedule"}));
     EXPECT_EQ(router.requests().back().parameters.value("override", ""), "Enable");
-    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().at("Tags"),
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string(),
               "lan edev mac physical wifi flowstats ipv4 ipv6 dhcp ssw_sta events");
     EXPECT_EQ(list->topLevelItem(row)->text(1), QStringLiteral("Connecté"));
 }
@@ -568,8 +588,8 @@ TEST_F(Devices, TagsEditedAfterBlockOrUnblock)
         Desktop::Testing::queueButton(Desktop::Button::Action); // used by a block only
         Window1Testing::BloquerAppareil(window());
         const DeviceRow* row = DeviceRow::From(item);
-        ASSERT_TRUE(row->Record().at("Tags").is_string());
-        EXPECT_EQ(row->Record().at("Tags").get<std::string>(), c.tags);
+        ASSERT_TRUE(row->Record().as_object().at("Tags").is_string());
+        EXPECT_EQ(row->Record().as_object().at("Tags").as_string(), c.tags);
         EXPECT_EQ(item->text(1), QString::fromUtf8(c.etat));
     }
     EXPECT_TRUE(MessageBoxes().empty());
@@ -590,7 +610,7 @@ TEST_F(Devices, BlockOrUnblockFailureChangesNothing)
         router.clearFaults();
         router.setFault("Scheduler", c.method, Fault::Drop);
         QTreeWidgetItem* item = Select(QString::fromUtf8(c.device));
-        const TestRouter::Json record = DeviceRow::From(item)->Record();
+        const ModuleLivebox::Json record = DeviceRow::From(item)->Record();
         Desktop::Testing::queueButton(Desktop::Button::Action);
         Window1Testing::BloquerAppareil(window());
 

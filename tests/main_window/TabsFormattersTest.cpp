@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -124,7 +125,7 @@ TEST(InfoFormatters, LeaseTime)
 
 TEST(WifiPairing, PrivateAccessPointOfARadio)
 {
-    const Json accessPoints = Json::parse(R"({
+    const Json accessPoints = boost::json::parse(R"({
         "vap2g0priv0": {"SSID": "two"},
         "vap2g0guest0": {"SSID": "guest"},
         "vap5g0priv": {"SSID": "five-no-digit"},
@@ -157,11 +158,11 @@ TEST(WifiPairing, PrivateAccessPointOfARadio)
             EXPECT_EQ(found, nullptr);
         } else {
             ASSERT_NE(found, nullptr);
-            EXPECT_EQ(found->at("SSID").get<std::string>(), c.ssid);
+            EXPECT_EQ(found->as_object().at("SSID").as_string(), c.ssid);
         }
     }
     EXPECT_EQ(W::TrouverVAPPourRadio(nullptr, QStringLiteral("rad2g0")), nullptr);
-    const Json notAnObject = Json::array({1});
+    const Json notAnObject = boost::json::array({1});
     EXPECT_EQ(W::TrouverVAPPourRadio(&notAnObject, QStringLiteral("rad2g0")), nullptr);
 }
 
@@ -181,9 +182,9 @@ TEST(DeviceDerivations, TagsAreWholeWordsInAnyCase)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tags ? c.tags : "(none)") + " / " + c.word);
-        Json device = Json::object();
+        Json device = boost::json::object();
         if (c.tags != nullptr) {
-            device["Tags"] = c.tags;
+            device.as_object()["Tags"] = c.tags;
         }
         EXPECT_EQ(W::DeviceHasTag(device, QString::fromUtf8(c.word)), c.found);
     }
@@ -207,7 +208,7 @@ TEST(DeviceDerivations, StateAndConnection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        const Json device = Json::parse(c.record);
+        const Json device = boost::json::parse(c.record);
         EXPECT_EQ(W::DeviceEtat(device), QString::fromUtf8(c.etat));
         EXPECT_EQ(W::DeviceConnexion(device), QString::fromUtf8(c.connexion));
     }
@@ -232,7 +233,7 @@ TEST(DeviceDerivations, IPAddressFallsBackToFirstIPv4)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        EXPECT_EQ(W::DeviceIP(Json::parse(c.record)), QString::fromUtf8(c.ip));
+        EXPECT_EQ(W::DeviceIP(boost::json::parse(c.record)), QString::fromUtf8(c.ip));
     }
 }
 
@@ -258,9 +259,9 @@ TEST(DeviceDerivations, LastConnectionInLocalTimeWithoutSeconds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(none)");
-        Json device = Json::object();
+        Json device = boost::json::object();
         if (c.value != nullptr) {
-            device["LastConnection"] = c.value;
+            device.as_object()["LastConnection"] = c.value;
         }
         EXPECT_EQ(W::DeviceDerniereConnexion(device), QString::fromUtf8(c.text));
     }
@@ -298,7 +299,7 @@ TEST(DeviceDerivations, ThisMachineByIPOrMAC)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        EXPECT_EQ(W::EstCeMac(Json::parse(c.record)), c.mac);
+        EXPECT_EQ(W::EstCeMac(boost::json::parse(c.record)), c.mac);
     }
     Platform::Testing::SetNetworkInterfaces({});
 }
@@ -347,7 +348,7 @@ TEST(ListHelper, WidthsFollowTheListSize)
 
 TEST(JsonRead, KindsThatDoNotFitCountAsAbsent)
 {
-    const Json object = Json::parse(R"({"s": "x", "i": -5, "u": 18446744073709551615, "f": 2.75, "b": true,
+    const Json object = boost::json::parse(R"({"s": "x", "i": -5, "u": 18446744073709551615, "f": 2.75, "b": true,
                                          "n": null, "a": [1], "o": {"k": 1}})");
     EXPECT_EQ(JsonRead::Text(&object, "s"), QStringLiteral("x"));
     EXPECT_EQ(JsonRead::Text(&object, "i"), QStringLiteral("-5"));

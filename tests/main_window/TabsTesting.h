@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <initializer_list>
+#include <utility>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -45,7 +46,7 @@ struct Window1Testing {
     static void FillWifiInfo(Window1& w) { w.FillWifiInfo(); }
     static void FillLANInfo(Window1& w) { w.FillLANInfo(); }
     static void FillDevices(Window1& w) { w.FillDevices(); }
-    static void FillDevicesList(QTreeWidget* list, const Json& devices) { Window1::FillDevicesList(list, devices); }
+    static void FillDevicesList(QTreeWidget* list, Json devices) { Window1::FillDevicesList(list, std::move(devices)); }
     static void ContextualMenuItemSelected(Window1& w, const QString& tag)
     {
         w.lstAppareils_ContextualMenuItemSelected(tag);

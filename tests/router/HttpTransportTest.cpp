@@ -158,7 +158,7 @@ TEST(RouterWire, CookieHeaderWithoutASessionCookie)
     ML::SetURLInMemory(server.url());
     const ML::Reply reply = ML::CallAPI("NMC", "reset");
     ASSERT_TRUE(reply);
-    EXPECT_EQ(*reply, ML::Json::object()); // empty body reads as {}
+    EXPECT_EQ(*reply, ML::Json(boost::json::object())); // empty body reads as {}
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);

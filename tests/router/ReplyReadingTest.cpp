@@ -5,10 +5,14 @@
 #include "ModuleLivebox.h"
 #include "ReplyRead.h"
 
+#include <boost/json/parse.hpp>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace ML = ModuleLivebox;
 using Json = ML::Json;
@@ -17,7 +21,7 @@ namespace {
 
 ML::Reply json(const char* text)
 {
-    return Json::parse(text);
+    return boost::json::parse(text);
 }
 
 } // namespace
@@ -121,25 +125,59 @@ TEST(ReplyIsSuccess, JudgesTheRouterReplyEnvelope)
 
 TEST(ParseReply, ReadsBodiesAsRoutersSendThem)
 {
-    EXPECT_EQ(ML::ParseReply(""), Json::object());
-    EXPECT_EQ(ML::ParseReply(" \r\n\t "), Json::object());
+    EXPECT_EQ(ML::ParseReply(""), Json(boost::json::object()));
+    EXPECT_EQ(ML::ParseReply(" \r\n\t "), Json(boost::json::object()));
     EXPECT_FALSE(ML::ParseReply("<html><body>502</body></html>"));
     EXPECT_FALSE(ML::ParseReply(R"({"result":{})"));
     EXPECT_FALSE(ML::ParseReply(R"({"a":1} trailing)"));
 
-    // Members keep the router's order.
-    const auto ordered = ML::ParseReply(R"({"z":1,"a":{"y":2,"b":3}})");
+    // Members keep the router's order, duplicates keep the first place and the last value.
+    const auto ordered = ML::ParseReply(R"({"z":1,"a":{"y":2,"b":3},"m":4,"z":5})");
     ASSERT_TRUE(ordered);
-    EXPECT_EQ(ordered->dump(), R"({"z":1,"a":{"y":2,"b":3}})");
+    EXPECT_EQ(ReplyRead::Serialize(*ordered), R"({"z":5,"a":{"y":2,"b":3},"m":4})");
 
-    // A name with bytes that are not UTF-8 costs only those bytes.
-    const auto repaired = ML::ParseReply("{\"result\":{\"status\":[{\"Name\":\"T\xE9l\xE9phone\"},{\"Name\":\"Caf\xC3\xA9\"}]}}");
-    ASSERT_TRUE(repaired);
-    EXPECT_EQ((*repaired)["result"]["status"][0]["Name"], "T\xEF\xBF\xBDl\xEF\xBF\xBDphone");
-    EXPECT_EQ((*repaired)["result"]["status"][1]["Name"], "Café");
     const auto truncated = ML::ParseReply("{\"Name\":\"ab\xE2\x82\"}");
     ASSERT_TRUE(truncated);
-    EXPECT_TRUE((*truncated)["Name"].get<std::string>().starts_with("ab\xEF\xBF\xBD"));
+    EXPECT_TRUE(std::string_view(truncated->as_object().at("Name").as_string()).starts_with("ab\xEF\xBF\xBD"));
+}
+
+std::string Nested(std::size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// Bodies a broken or hostile router could send: each is read in bounded time and
+// stack, with what cannot be text repaired and what is too deep refused whole.
+TEST(ParseReply, HostileBodies)
+{
+    const std::string deepRecord = R"({"result":{"status":[{"Key":"A"},{"Key":"B","X":)" + Nested(100000) + "}]}}";
+    const struct {
+        const char* name;
+        std::string body;
+        std::optional<std::string> expected; // compact text read back; nothing when unreadable
+    } cases[] = {
+        {"nesting at the cap", Nested(ReplyRead::kMaxDepth), Nested(ReplyRead::kMaxDepth)},
+        {"nesting one level deeper", Nested(ReplyRead::kMaxDepth + 1), std::nullopt},
+        {"one record nested 100,000 levels deep", deepRecord, std::nullopt},
+        {"lone high surrogate", R"({"n":"a\ud800b"})", "{\"n\":\"a\xEF\xBF\xBD" "b\"}"},
+        {"lone low surrogate", R"({"n":"a\uDC00b"})", "{\"n\":\"a\xEF\xBF\xBD" "b\"}"},
+        {"high surrogate at the end", R"({"n":"ab\uD83D"})", "{\"n\":\"ab\xEF\xBF\xBD\"}"},
+        {"high surrogate before a pair", R"({"n":"\ud800\ud83d\ude00"})", "{\"n\":\"\xEF\xBF\xBD\xF0\x9F\x98\x80\"}"},
+        {"lone surrogate in a key", R"({"\udfff":1})", "{\"\xEF\xBF\xBD\":1}"},
+        {"valid pair", R"({"n":"\uD83D\uDE00"})", "{\"n\":\"\xF0\x9F\x98\x80\"}"},
+        {"escaped backslash before u", R"({"n":"\\ud800"})", R"({"n":"\\ud800"})"},
+        {"invalid bytes", "{\"Name\":\"T\xE9l\xE9phone\",\"B\":\"Caf\xC3\xA9\"}",
+         "{\"Name\":\"T\xEF\xBF\xBDl\xEF\xBF\xBDphone\",\"B\":\"Caf\xC3\xA9\"}"},
+        {"empty", "", "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ML::Reply reply = ML::ParseReply(c.body);
+        ASSERT_EQ(reply.has_value(), c.expected.has_value());
+        if (reply) {
+            EXPECT_EQ(ReplyRead::Serialize(*reply), *c.expected);
+        }
+    }
 }
 
 TEST(NetworkErrorMessage, GivesTheFrenchTextOfEachFailure)
@@ -214,7 +252,7 @@ TEST(RebootReasonLabel, NamesWhyTheRouterRestarted)
 
 TEST(ReplyRead, NullAndOtherKindsCountAsAbsent)
 {
-    const Json reply = Json::parse(R"({"result": {"status": {"n": null, "s": "42", "i": 7, "f": -2.9, "b": true,
+    const Json reply = boost::json::parse(R"({"result": {"status": {"n": null, "s": "42", "i": 7, "f": -2.9, "b": true,
                                                              "t": "x", "big": 18446744073709551615}}})");
     const Json* status = ReplyRead::ObjectPath(&reply, {"result", "status"});
     ASSERT_NE(status, nullptr);

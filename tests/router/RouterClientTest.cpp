@@ -4,6 +4,7 @@
 
 #include "ModuleLivebox.h"
 #include "RawHttpServer.h"
+#include "ReplyRead.h"
 #include "Settings.h"
 #include "TestRouter.h"
 
@@ -670,12 +671,12 @@ TEST_F(RouterClient, ServiceCallFailuresAndErrorReplies)
     router.setFault("NMC.Wifi", "get", Fault::Http500Json);
     const ML::Reply serverError = ML::CallAPI("NMC.Wifi", "get");
     ASSERT_TRUE(serverError);
-    EXPECT_TRUE((*serverError)["result"].contains("errors"));
+    EXPECT_TRUE(serverError->at_pointer("/result").as_object().contains("errors"));
     EXPECT_FALSE(ML::ReplyIsSuccess(serverError));
     EXPECT_EQ(ML::LastError(), "");
 
     router.setFault("NMC.Wifi", "get", Fault::EmptyBody);
-    EXPECT_EQ(ML::CallAPI("NMC.Wifi", "get"), Json::object());
+    EXPECT_EQ(ML::CallAPI("NMC.Wifi", "get"), Json(boost::json::object()));
     EXPECT_FALSE(ML::APIExists("NMC.Wifi", "get"));
 
     router.setFault("NMC.Wifi", "get", Fault::NonJson);
@@ -690,7 +691,7 @@ TEST_F(RouterClient, ServiceCallFailuresAndErrorReplies)
     router.setFault("NMC", "getWANStatus", Fault::ErrorReply);
     const ML::Reply wan = ML::GetWANStatus();
     ASSERT_TRUE(wan);
-    EXPECT_TRUE((*wan)["result"].contains("errors"));
+    EXPECT_TRUE(wan->at_pointer("/result").as_object().contains("errors"));
 
     // A login that fails inside a call: its own text, without the call's prefix.
     ML::Disconnect();
@@ -731,15 +732,15 @@ TEST_F(RouterClient, DeviceListAndRename)
     const ML::Reply devices = ML::GetDevices();
     ASSERT_TRUE(devices);
     ASSERT_TRUE(devices->is_array());
-    ASSERT_FALSE(devices->empty());
-    const std::string key = (*devices)[0]["Key"].get<std::string>();
+    ASSERT_FALSE(devices->as_array().empty());
+    const std::string key(devices->at_pointer("/0/Key").as_string());
 
     EXPECT_TRUE(ML::SetDeviceName(key, "Télé du salon’"));
     const ML::Reply renamed = ML::GetDevices();
     ASSERT_TRUE(renamed);
     bool seen = false;
-    for (const auto& device : *renamed) {
-        seen = seen || (device["Key"] == key && device["Name"] == "Télé du salon’");
+    for (const auto& device : renamed->as_array()) {
+        seen = seen || (device.at_pointer("/Key") == key.c_str() && device.at_pointer("/Name") == "Télé du salon’");
     }
     EXPECT_TRUE(seen);
 
@@ -769,7 +770,7 @@ TEST_F(RouterClient, DeviceListInUnexpectedShapes)
         const ML::Reply devices = ML::GetDevices();
         EXPECT_EQ(devices.has_value(), c.list);
         if (c.list) {
-            EXPECT_EQ(*devices, Json::array());
+            EXPECT_EQ(*devices, Json(boost::json::array()));
             EXPECT_EQ(ML::LastError(), "");
         } else {
             EXPECT_EQ(ML::LastError(), kDevicesUnavailable);
@@ -781,9 +782,9 @@ TEST_F(RouterClient, DeviceListInUnexpectedShapes)
                        "{\"result\":{\"status\":[{\"Key\":\"A\",\"Name\":\"PC-\xE9t\xE9\"},{\"Key\":\"B\",\"Name\":\"Tél\"}]}}");
     const ML::Reply devices = ML::GetDevices();
     ASSERT_TRUE(devices);
-    ASSERT_EQ(devices->size(), 2u);
-    EXPECT_EQ((*devices)[0]["Name"], "PC-\xEF\xBF\xBDt\xEF\xBF\xBD");
-    EXPECT_EQ((*devices)[1]["Name"], "Tél");
+    ASSERT_EQ(devices->as_array().size(), 2u);
+    EXPECT_EQ(devices->at_pointer("/0/Name").as_string(), "PC-\xEF\xBF\xBDt\xEF\xBF\xBD");
+    EXPECT_EQ(devices->at_pointer("/1/Name").as_string(), "Tél");
 }
 
 TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
@@ -845,9 +846,9 @@ TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
 TEST_F(RouterClient, BlockAndUnblockChangeTheRouter)
 {
     const ML::Reply devices = ML::GetDevices();
-    ASSERT_TRUE(devices && !devices->empty());
-    for (const auto& device : *devices) {
-        const std::string key = device["Key"].get<std::string>();
+    ASSERT_TRUE(devices && !devices->as_array().empty());
+    for (const auto& device : devices->as_array()) {
+        const std::string key(device.at_pointer("/Key").as_string());
         SCOPED_TRACE(key);
         EXPECT_TRUE(ML::BlockDevice(key));
         EXPECT_TRUE(ML::HasDeviceSchedule(key));
@@ -901,7 +902,7 @@ TEST_F(RouterClient, PermissionDeniedOnAFreshSessionIsNotRetried)
     router.setRawReply("TopologyDiagnostics", "buildTopology", 200, denied);
     const ML::Reply reply = ML::CallAPI("TopologyDiagnostics", "buildTopology");
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->dump(), denied);
+    EXPECT_EQ(ReplyRead::Serialize(*reply), denied);
     EXPECT_EQ(logins(), 1);
     EXPECT_EQ(calls().size(), 1u);
 

@@ -1677,6 +1677,23 @@ void TestRouter::setRawReply(const std::string& service, const std::string& meth
     d->setMisbehaviour(service, method, Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)});
 }
 
+void TestRouter::setDeepDeviceRecord(std::size_t depth)
+{
+    // Written as text: the nesting is far deeper than a JSON library should build.
+    const std::string marker = "\"(deep)\"";
+    Json devices = state()["devices"];
+    const std::string list = filterDevices(devices, "physical and !self and !voice").value_or("[]");
+    Json records = Json::parse(list);
+    if (!records.empty()) {
+        records[0]["Deep"] = "(deep)";
+    }
+    std::string text = records.dump();
+    if (const auto at = text.find(marker); at != std::string::npos) {
+        text.replace(at, marker.size(), std::string(depth, '[') + std::string(depth, ']'));
+    }
+    setRawReply("Devices", "get", 200, "{\"result\":{\"status\":" + text + "}}");
+}
+
 void TestRouter::setStallSeconds(int seconds)
 {
     std::lock_guard lock(d->mutex);

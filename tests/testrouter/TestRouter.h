@@ -178,6 +178,9 @@ public:
     // A fixed reply for one call (or, with an empty method, every call of the
     // service): HTTP status and raw body, sent with or without a session.
     void setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body);
+    // Devices/get answers (raw, with or without a session) the physical devices of
+    // the state, the first of them holding a member "Deep" nested `depth` arrays deep.
+    void setDeepDeviceRecord(std::size_t depth);
     void setStallSeconds(int seconds);
     void clearFaults();
 
