@@ -3,6 +3,7 @@
 #include "App.h"
 #include "KestraneConfig.h"
 #include "MainMenuBar.h"
+#include "QtTranslation.h"
 #include "Window1.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@ App* _NewAppInstance(int& argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrane"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRANE_VERSION));
+    QtTranslation::installFrench();
     // Parentless, it is the application's menu bar (macOS) until the main window shows it.
     MainMenuBar::instance();
     return app;
