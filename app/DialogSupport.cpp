@@ -15,14 +15,4 @@ void centreOnMainScreen(QWidget* window)
     }
 }
 
-BusyCursor::BusyCursor()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
-
 } // namespace DialogSupport

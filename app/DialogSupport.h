@@ -2,6 +2,8 @@
 
 // Small helpers shared by the connection dialogs.
 
+#include "Desktop.h"
+
 class QWidget;
 
 namespace DialogSupport {
@@ -10,12 +12,6 @@ namespace DialogSupport {
 void centreOnMainScreen(QWidget* window);
 
 // Shows the busy cursor while a blocking login runs.
-class BusyCursor final {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using BusyCursor = Desktop::BusyCursor;
 
 } // namespace DialogSupport
