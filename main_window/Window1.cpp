@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "KestraneConfig.h"
 #include "SwitchControl.h"
+#include "TextWrap.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -283,8 +284,8 @@ QWidget* Window1::BuildActionsTab()
         QGridLayout* rows = rowsLayout(grpAffichage);
         rows->setColumnStretch(0, 0);
         rows->setColumnStretch(1, 1);
-        Label3 = newLabel(QStringLiteral("Afficher le mot de passe Wi-Fi sur l'écran"), "Label3", grpAffichage);
-        Label3->setWordWrap(true);
+        Label3 = newLabel(QString(), "Label3", grpAffichage);
+        TextWrap::setWrappedText(Label3, QStringLiteral("Afficher le mot de passe Wi-Fi sur l'écran"));
         swShowWifiPassword = named(new SwitchControl(grpAffichage), "swShowWifiPassword");
         Label7 = newLabel(QStringLiteral("LED Orange :"), "Label7", grpAffichage);
         sldLedOrange = newLightSlider("sldLedOrange", grpAffichage);

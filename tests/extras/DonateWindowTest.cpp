@@ -3,6 +3,7 @@
 #include "Desktop.h"
 #include "DonateButton.h"
 #include "Extras.h"
+#include "TextWrap.h"
 #include "KestraneConfig.h"
 #include "Wnd_DonateUser.h"
 
@@ -98,7 +99,7 @@ TEST_F(DonateWindow, SettingsAndLayout)
 
     const auto label = [this](const char* name) {
         const auto* l = window->findChild<QLabel*>(QString::fromLatin1(name));
-        return l ? l->text().toStdString() : std::string("<missing>");
+        return l ? TextWrap::withoutJoiners(l->text()).toStdString() : std::string("<missing>");
     };
     EXPECT_EQ(label("Label1"), "Vous pouvez aussi nous faire un virement Wero en scannant le QR code ci-dessus.");
     EXPECT_EQ(label("Label3"), "Après votre virement, cliquez sur le logo Wero pour nous envoyer un e-mail.");

@@ -3,6 +3,7 @@
 // formatter, and the Actions tab's switches, sliders and ring button.
 
 #include "SwitchControl.h"
+#include "TextWrap.h"
 #include "WindowFixture.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
         ASSERT_NE(widget, nullptr);
         QString shown;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            shown = label->text();
+            shown = TextWrap::withoutJoiners(label->text());
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             shown = button->text();
         } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
