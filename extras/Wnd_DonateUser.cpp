@@ -57,6 +57,8 @@ Wnd_DonateUser::Wnd_DonateUser(QWidget* parent)
     Canvas_Wero->setObjectName(QStringLiteral("Canvas_Wero"));
     Canvas_Wero->setGeometry((kWidth - kWeroWidth) / 2, 132, kWeroWidth, kWeroHeight);
     Canvas_Wero->setFocusPolicy(Qt::NoFocus);
+    Canvas_Wero->setAccessibleName(QStringLiteral("QR code Wero"));
+    Canvas_Wero->setAccessibleDescription(QStringLiteral("Cliquez pour nous envoyer un e-mail après votre virement."));
     Canvas_Wero->installEventFilter(this);
 
     const int labelWidth = kWidth - 2 * kMargin;

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 Window1* gInstance = nullptr;
@@ -66,6 +68,17 @@ QLabel* newGreyLabel(const QString& text, const char* name, QWidget* parent)
     // Long dates and reasons wrap rather than being cut at the group's edge.
     label->setWordWrap(true);
     return label;
+}
+
+// Screen readers name a control after its label, without the label's colon.
+void linkLabel(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    QString name = TextWrap::withoutJoiners(label->text());
+    if (name.endsWith(u':')) {
+        name.chop(1);
+    }
+    control->setAccessibleName(name.trimmed());
 }
 
 QPushButton* newButton(const QString& caption, const char* name, QWidget* parent)
@@ -328,6 +341,14 @@ QWidget* Window1::BuildActionsTab()
         rows->addWidget(lblDernierRedemarrage, 2, 0, 1, 4);
         rows->addWidget(btnReset, 3, 0, 1, 4, Qt::AlignLeft);
         rows->setRowStretch(4, 1);
+    }
+
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {Label1, swWifi},           {Label2, swGuestWifi}, {Label5, swWifiScheduler}, {Label4, swAutoBackup},
+        {Label3, swShowWifiPassword}, {Label7, sldLedOrange}, {Label8, sldLedWhite},     {Label6, popRingtone},
+    };
+    for (const auto& [label, control] : labelled) {
+        linkLabel(label, control);
     }
 
     grid->addWidget(grpWifi, 0, 0);

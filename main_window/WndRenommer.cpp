@@ -21,6 +21,8 @@ WndRenommer::WndRenommer()
 
     txtNom = new QLineEdit(this);
     txtNom->setObjectName(QStringLiteral("txtNom"));
+    lblInfo->setBuddy(txtNom);
+    txtNom->setAccessibleName(QStringLiteral("Nouveau nom de l’appareil"));
 
     btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
     btnAnnuler->setObjectName(QStringLiteral("btnAnnuler"));
