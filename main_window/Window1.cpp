@@ -420,6 +420,8 @@ QWidget* Window1::BuildBottomBar()
 
 void Window1::Event_Opening()
 {
+    // The first reading of the router, at launch.
+    const Desktop::BusyCursor busy;
     const QString version = QString::number(KESTRANE_VERSION_MAJOR) + u'.' + QString::number(KESTRANE_VERSION_MINOR);
     const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
     QString title = QStringLiteral("Kestrane v") + version;
@@ -451,6 +453,7 @@ void Window1::TabPanel1_PanelChanged(int index)
 
 void Window1::btnRafraichir_Pressed()
 {
+    const Desktop::BusyCursor busy;
     setCursor(Qt::WaitCursor);
     const auto arrowAgain = qScopeGuard([this] { setCursor(Qt::ArrowCursor); });
     switch (TabPanel1->currentIndex()) {

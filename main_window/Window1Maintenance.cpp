@@ -36,7 +36,7 @@ void Window1::btnForceBackup_Pressed()
         return;
     }
 
-    ModuleLivebox::ForceBackup();
+    Desktop::whileBusy([] { return ModuleLivebox::ForceBackup(); });
 
     tell(QStringLiteral("Sauvegarde lancée"),
          QStringLiteral("La sauvegarde a été déclenchée. Elle se termine généralement en quelques secondes.")
@@ -45,7 +45,7 @@ void Window1::btnForceBackup_Pressed()
                               "\"Sauvegarde automatique\"."));
 
     // The new backup date shows once the router has read it again.
-    instance()->RefreshAllSwitches();
+    Desktop::whileBusy([] { instance()->RefreshAllSwitches(); });
 }
 
 void Window1::btnForceRestore_Pressed()
@@ -66,7 +66,7 @@ void Window1::btnForceRestore_Pressed()
         return;
     }
 
-    ModuleLivebox::ForceRestore();
+    Desktop::whileBusy([] { return ModuleLivebox::ForceRestore(); });
 
     tell(QStringLiteral("Restauration en cours"),
          QStringLiteral("La Livebox restaure sa configuration et va redémarrer. "
@@ -86,7 +86,7 @@ void Window1::btnReboot_Pressed()
         return;
     }
 
-    ModuleLivebox::Reboot();
+    Desktop::whileBusy([] { return ModuleLivebox::Reboot(); });
 
     tell(QStringLiteral("Redémarrage en cours"),
          QStringLiteral("La Livebox redémarre. Cette opération peut prendre quelques minutes."));
@@ -117,7 +117,7 @@ void Window1::btnReset_Pressed()
             return;
         }
         if (choice == Button::Action) {
-            ModuleLivebox::SetAutoBackup(false);
+            Desktop::whileBusy([] { return ModuleLivebox::SetAutoBackup(false); });
         }
     }
 
@@ -129,7 +129,7 @@ void Window1::btnReset_Pressed()
         return;
     }
 
-    ModuleLivebox::Reset();
+    Desktop::whileBusy([] { return ModuleLivebox::Reset(); });
 
     tell(QStringLiteral("Réinitialisation en cours"),
          QStringLiteral("La Livebox est en train de revenir à ses paramètres d'usine. "

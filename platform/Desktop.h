@@ -56,6 +56,15 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// Runs a blocking call under the busy cursor and gives its result back; the
+// cursor is back before any message about the result shows.
+template <typename Call>
+auto whileBusy(Call&& call)
+{
+    const BusyCursor busy;
+    return call();
+}
+
 namespace Testing {
 
 // What a dialog call recorded while the test mode was on.

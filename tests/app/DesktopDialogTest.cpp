@@ -247,4 +247,26 @@ TEST(DesktopDialogs, ATallTextKeepsTheBoxAndItsButtonOnScreen)
     }
 }
 
+// ---- Busy cursor ----------------------------------------------------------
+
+TEST(DesktopBusyCursor, ShownDuringTheCallOnlyAndGivesTheResultBack)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Qt::CursorShape during = Qt::ArrowCursor;
+    const bool result = Desktop::whileBusy([&] {
+        during = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        return true;
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "restored after the call";
+    {
+        const Desktop::BusyCursor outer;
+        Desktop::whileBusy([] { return 0; });
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << "nested: the outer one still shows";
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 } // namespace
