@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "Desktop.h"
 #include "MainMenuBar.h"
 #include "ModuleLivebox.h"
 #include "WndAdresse.h"
@@ -31,7 +32,7 @@ void App::Event_Opening()
         return;
     }
 
-    if (ModuleLivebox::Connect()) {
+    if (Desktop::whileBusy(&ModuleLivebox::Connect)) {
         return;
     }
 

@@ -7,16 +7,6 @@
 
 namespace DialogSupport {
 
-BusyCursor::BusyCursor()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
-
 bool Reconnect()
 {
     ModuleLivebox::Disconnect();

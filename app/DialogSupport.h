@@ -2,18 +2,14 @@
 
 // Small helpers shared by the connection dialogs.
 
+#include "Desktop.h"
+
 namespace DialogSupport {
 
 // Logs in afresh with the password and address now in memory, under the busy cursor.
 bool Reconnect();
 
 // Shows the busy cursor while a blocking login runs.
-class BusyCursor final {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using BusyCursor = Desktop::BusyCursor;
 
 } // namespace DialogSupport

@@ -3,6 +3,7 @@
 #include "App.h"
 #include "KestraneConfig.h"
 #include "MainMenuBar.h"
+#include "QtTranslation.h"
 #include "Window1.h"
 
 #include <QAction>
@@ -72,6 +73,7 @@ App* _NewAppInstance(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrane"));
     initialiseResources();
     QApplication::setWindowIcon(applicationIcon());
+    QtTranslation::installFrench();
     // Parentless, it is the application's menu bar (macOS) until the main window shows it.
     MainMenuBar::instance();
     return app;

@@ -3,6 +3,7 @@
 #include "Desktop.h"
 #include "DialogSupport.h"
 #include "ModuleLivebox.h"
+#include "TextWrap.h"
 #include "WindowLayout.h"
 
 #include <QFont>
@@ -40,10 +41,10 @@ WndAdresse::WndAdresse()
     lblTitre->setTextFormat(Qt::PlainText);
     lblTitre_Opening();
 
-    lblAide = new QLabel(aide(), this);
+    lblAide = new QLabel(this);
     lblAide->setObjectName(QStringLiteral("lblAide"));
     lblAide->setTextFormat(Qt::PlainText);
-    lblAide->setWordWrap(true);
+    TextWrap::setWrappedText(lblAide, aide());
 
     lblAdresse = new QLabel(QStringLiteral("Adresse :"), this);
     lblAdresse->setObjectName(QStringLiteral("lblAdresse"));

@@ -1,7 +1,6 @@
 #include "DonateButton.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -14,8 +13,8 @@ constexpr QColor kFilledText(0x00, 0x00, 0x3C);
 constexpr QColor kOutlineLight(0x40, 0x45, 0x68);
 constexpr QColor kOutlineDark(0xC8, 0xCC, 0xE8);
 constexpr int kPressedTintAlpha = 35;
-constexpr qreal kLargestSize = 15;
-constexpr qreal kSmallestSize = 10;
+constexpr int kLargestSize = 15;
+constexpr int kSmallestSize = 10;
 constexpr int kHeight = 40;
 
 int roundHalfUp(qreal value)
@@ -37,19 +36,19 @@ void fillRoundedRect(QPainter& p, const QRectF& rect, qreal arcWidth, qreal arcH
 } // namespace
 
 DonateButton::DonateButton(QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Mouse only: the window's controls are reached with the mouse.
+    setFocusPolicy(Qt::NoFocus);
+    // QAbstractButton tracks the press: down while over the button, clicked on a release inside.
+    connect(this, &QAbstractButton::clicked, this, &DonateButton::Pressed);
 }
 
 void DonateButton::setCaption(const QString& caption)
 {
-    if (caption != mCaption) {
-        mCaption = caption;
-        updateGeometry();
-        update();
-    }
+    setText(caption); // repaints and updates the geometry when it changes
 }
 
 void DonateButton::setStyle(int style)
@@ -70,21 +69,21 @@ int DonateButton::gap() const
     return mStyle == 0 ? 10 : 0;
 }
 
-QFont DonateButton::captionFont(qreal pointSize) const
+QFont DonateButton::captionFont(int pixelSize) const
 {
     QFont f = font();
     f.setBold(true);
-    f.setPointSizeF(pointSize);
+    f.setPixelSize(pixelSize);
     return f;
 }
 
-qreal DonateButton::FittedFontSize() const
+int DonateButton::FittedFontSize() const
 {
     // Half the height stays free at each end of the pill.
     const qreal room = width() - height();
     const int extra = iconWidth() + gap();
-    qreal size = kLargestSize;
-    while (QFontMetricsF(captionFont(size), this).horizontalAdvance(mCaption) + extra > room && size > kSmallestSize) {
+    int size = kLargestSize;
+    while (QFontMetricsF(captionFont(size), this).horizontalAdvance(text()) + extra > room && size > kSmallestSize) {
         size -= 1;
     }
     return size;
@@ -100,7 +99,7 @@ QSize DonateButton::sizeHint() const
 {
     const QFontMetricsF metrics(captionFont(kLargestSize), this);
     const int iconAndGap = mStyle == 0 ? roundHalfUp(0.45 * kHeight) + 10 : 0;
-    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(mCaption))) + iconAndGap + kHeight;
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + iconAndGap + kHeight;
     return {std::max(width, 2 * kHeight), kHeight};
 }
 
@@ -123,14 +122,14 @@ void DonateButton::paintEvent(QPaintEvent* /*event*/)
         fillRoundedRect(p, QRectF(0, 0, w, h), h, h, outline);
         const QRectF inner(2, 2, w - 4, h - 4);
         fillRoundedRect(p, inner, h - 4, h - 4, palette().color(QPalette::Window));
-        if (mPressing) {
+        if (isDown()) {
             QColor tint = outline;
             tint.setAlpha(kPressedTintAlpha);
             fillRoundedRect(p, inner, h - 4, h - 4, tint);
         }
         textColor = outline;
     } else {
-        fill = mPressing ? kFillPressed : kFill;
+        fill = isDown() ? kFillPressed : kFill;
         fillRoundedRect(p, QRectF(0, 0, w, h), h, h, fill);
         textColor = kFilledText;
     }
@@ -139,7 +138,8 @@ void DonateButton::paintEvent(QPaintEvent* /*event*/)
 
     const QFont f = captionFont(FittedFontSize());
     const QFontMetricsF metrics(f, this);
-    const qreal captionWidth = metrics.horizontalAdvance(mCaption);
+    const QString caption = text();
+    const qreal captionWidth = metrics.horizontalAdvance(caption);
     const qreal x0 = (w - (icon + spacing + captionWidth)) / 2;
 
     if (icon > 0) {
@@ -153,50 +153,5 @@ void DonateButton::paintEvent(QPaintEvent* /*event*/)
     p.setFont(f);
     p.setPen(textColor);
     const qreal baseline = metrics.ascent() + (h - metrics.height()) / 2;
-    p.drawText(QPointF(x0 + icon + spacing, baseline), mCaption);
-}
-
-bool DonateButton::isInside(const QPointF& position) const
-{
-    return position.x() >= 0 && position.y() >= 0 && position.x() < width() && position.y() < height();
-}
-
-void DonateButton::setPressing(bool pressing)
-{
-    if (pressing != mPressing) {
-        mPressing = pressing;
-        update();
-    }
-}
-
-void DonateButton::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    setPressing(true);
-    event->accept();
-}
-
-void DonateButton::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton) {
-        setPressing(isInside(event->position()));
-    }
-    event->accept();
-}
-
-void DonateButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    const bool inside = isInside(event->position());
-    setPressing(false);
-    event->accept();
-    if (inside) {
-        emit Pressed();
-    }
+    p.drawText(QPointF(x0 + icon + spacing, baseline), caption);
 }

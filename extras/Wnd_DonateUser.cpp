@@ -4,6 +4,7 @@
 #include "Desktop.h"
 #include "Extras.h"
 #include "KestraneConfig.h"
+#include "TextWrap.h"
 #include "WindowLayout.h"
 
 #include <QEvent>
@@ -56,21 +57,23 @@ Wnd_DonateUser::Wnd_DonateUser(QWidget* parent)
     Canvas_Wero->setObjectName(QStringLiteral("Canvas_Wero"));
     Canvas_Wero->setGeometry((kWidth - kWeroWidth) / 2, 132, kWeroWidth, kWeroHeight);
     Canvas_Wero->setFocusPolicy(Qt::NoFocus);
+    Canvas_Wero->setAccessibleName(QStringLiteral("QR code Wero"));
+    Canvas_Wero->setAccessibleDescription(QStringLiteral("Cliquez pour nous envoyer un e-mail après votre virement."));
     Canvas_Wero->installEventFilter(this);
 
     const int labelWidth = kWidth - 2 * kMargin;
-    Label1 = new QLabel(
-        QStringLiteral("Vous pouvez aussi nous faire un virement Wero en scannant le QR code ci-dessus."), this);
+    Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
+    TextWrap::setWrappedText(
+        Label1, QStringLiteral("Vous pouvez aussi nous faire un virement Wero en scannant le QR code ci-dessus."));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setTextInteractionFlags(Qt::NoTextInteraction);
     Label1->setGeometry(kMargin, 389, labelWidth, 40);
 
-    Label3 = new QLabel(
-        QStringLiteral("Après votre virement, cliquez sur le logo Wero pour nous envoyer un e-mail."), this);
+    Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setWordWrap(true);
+    TextWrap::setWrappedText(Label3,
+                             QStringLiteral("Après votre virement, cliquez sur le logo Wero pour nous envoyer un e-mail."));
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label3->setTextInteractionFlags(Qt::NoTextInteraction);
     Label3->setGeometry(kMargin, 433, labelWidth, 56);

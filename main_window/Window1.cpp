@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "KestraneConfig.h"
 #include "SwitchControl.h"
+#include "TextWrap.h"
 #include "WindowLayout.h"
 
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <QTimeZone>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -63,6 +66,17 @@ QLabel* newGreyLabel(const QString& text, const char* name, QWidget* parent)
     // Long dates and reasons wrap rather than being cut at the group's edge.
     label->setWordWrap(true);
     return label;
+}
+
+// Screen readers name a control after its label, without the label's colon.
+void linkLabel(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    QString name = TextWrap::withoutJoiners(label->text());
+    if (name.endsWith(u':')) {
+        name.chop(1);
+    }
+    control->setAccessibleName(name.trimmed());
 }
 
 QPushButton* newButton(const QString& caption, const char* name, QWidget* parent)
@@ -280,8 +294,8 @@ QWidget* Window1::BuildActionsTab()
         QGridLayout* rows = rowsLayout(grpAffichage);
         rows->setColumnStretch(0, 0);
         rows->setColumnStretch(1, 1);
-        Label3 = newLabel(QStringLiteral("Afficher le mot de passe Wi-Fi sur l'écran"), "Label3", grpAffichage);
-        Label3->setWordWrap(true);
+        Label3 = newLabel(QString(), "Label3", grpAffichage);
+        TextWrap::setWrappedText(Label3, QStringLiteral("Afficher le mot de passe Wi-Fi sur l'écran"));
         swShowWifiPassword = named(new SwitchControl(grpAffichage), "swShowWifiPassword");
         Label7 = newLabel(QStringLiteral("LED Orange :"), "Label7", grpAffichage);
         sldLedOrange = newLightSlider("sldLedOrange", grpAffichage);
@@ -324,6 +338,14 @@ QWidget* Window1::BuildActionsTab()
         rows->addWidget(lblDernierRedemarrage, 2, 0, 1, 4);
         rows->addWidget(btnReset, 3, 0, 1, 4, Qt::AlignLeft);
         rows->setRowStretch(4, 1);
+    }
+
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {Label1, swWifi},           {Label2, swGuestWifi}, {Label5, swWifiScheduler}, {Label4, swAutoBackup},
+        {Label3, swShowWifiPassword}, {Label7, sldLedOrange}, {Label8, sldLedWhite},     {Label6, popRingtone},
+    };
+    for (const auto& [label, control] : labelled) {
+        linkLabel(label, control);
     }
 
     grid->addWidget(grpWifi, 0, 0);
@@ -392,6 +414,8 @@ QWidget* Window1::BuildBottomBar()
 
 void Window1::Event_Opening()
 {
+    // The first reading of the router, at launch.
+    const Desktop::BusyCursor busy;
     const QString version = QString::number(KESTRANE_VERSION_MAJOR) + u'.' + QString::number(KESTRANE_VERSION_MINOR);
     const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
     QString title = QStringLiteral("Kestrane v") + version;
@@ -450,6 +474,7 @@ void Window1::TabPanel1_PanelChanged(int index)
 
 void Window1::btnRafraichir_Pressed()
 {
+    const Desktop::BusyCursor busy;
     setCursor(Qt::WaitCursor);
     const auto arrowAgain = qScopeGuard([this] { setCursor(Qt::ArrowCursor); });
     switch (TabPanel1->currentIndex()) {

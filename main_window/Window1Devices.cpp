@@ -414,7 +414,7 @@ void Window1::RenommerAppareil()
     if (!dialog.Valide || dialog.NouveauNom.compare(shownName, Qt::CaseInsensitive) == 0) {
         return;
     }
-    if (ModuleLivebox::SetDeviceName(key, dialog.NouveauNom.toStdString())) {
+    if (Desktop::whileBusy([&] { return ModuleLivebox::SetDeviceName(key, dialog.NouveauNom.toStdString()); })) {
         row->setText(0, dialog.NouveauNom);
     } else {
         Desktop::showMessageBox(WithLastError(QStringLiteral("Impossible de renommer l'appareil.")));
@@ -438,7 +438,7 @@ void Window1::OublierAppareil()
         != Desktop::Button::Action) {
         return;
     }
-    if (ModuleLivebox::DeleteDevice(key)) {
+    if (Desktop::whileBusy([&] { return ModuleLivebox::DeleteDevice(key); })) {
         delete row;
     } else {
         Desktop::showMessageBox(WithLastError(QStringLiteral("Impossible d'oublier l'appareil.")));
@@ -457,7 +457,7 @@ void Window1::BloquerAppareil()
 
     bool done = false;
     if (blocked) {
-        done = ModuleLivebox::UnblockDevice(key);
+        done = Desktop::whileBusy([&] { return ModuleLivebox::UnblockDevice(key); });
     } else {
         if (Confirmation::Ask(Desktop::Icon::Caution,
                               QStringLiteral("Bloquer l'accès Internet de « ") + row->text(0) + QStringLiteral(" » ?"),
@@ -468,7 +468,7 @@ void Window1::BloquerAppareil()
             != Desktop::Button::Action) {
             return;
         }
-        done = ModuleLivebox::BlockDevice(key);
+        done = Desktop::whileBusy([&] { return ModuleLivebox::BlockDevice(key); });
     }
     if (!done) {
         Desktop::showMessageBox(WithLastError(QStringLiteral("Impossible de modifier l'accès Internet de l'appareil.")));

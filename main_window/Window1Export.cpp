@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 void Window1::btnExporter_Pressed()
@@ -13,7 +14,9 @@ void Window1::btnExporter_Pressed()
     const QString suggested = QStringLiteral("Infos_Livebox_") + QString(model).replace(QLatin1Char(' '), QLatin1Char('_'))
                               + QStringLiteral(".txt");
     const QString path = Desktop::getSaveFileName(QStringLiteral("Exporter les informations Livebox"),
-                                                  QStringLiteral("Choisissez l'emplacement du fichier"), suggested);
+                                                  QStringLiteral("Choisissez l'emplacement du fichier"),
+                                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                                  suggested);
     if (path.isEmpty()) {
         return;
     }

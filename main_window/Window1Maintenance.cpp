@@ -48,7 +48,7 @@ void Window1::btnForceBackup_Pressed()
         return;
     }
 
-    ModuleLivebox::ForceBackup();
+    Desktop::whileBusy([] { return ModuleLivebox::ForceBackup(); });
 
     tell(QStringLiteral("Sauvegarde lancée"),
          QStringLiteral("La sauvegarde a été déclenchée. Elle se termine généralement en quelques secondes.")
@@ -57,7 +57,7 @@ void Window1::btnForceBackup_Pressed()
                               "\"Sauvegarde automatique\"."));
 
     // The new backup date shows once the router has read it again.
-    instance()->RefreshAllSwitches();
+    Desktop::whileBusy([] { instance()->RefreshAllSwitches(); });
 }
 
 void Window1::btnForceRestore_Pressed()
@@ -78,7 +78,7 @@ void Window1::btnForceRestore_Pressed()
         return;
     }
 
-    if (!ModuleLivebox::ForceRestore()) {
+    if (!Desktop::whileBusy([] { return ModuleLivebox::ForceRestore(); })) {
         tellNotSent(QStringLiteral("Impossible d'envoyer la commande de restauration à la Livebox."));
         return;
     }
@@ -101,7 +101,7 @@ void Window1::btnReboot_Pressed()
         return;
     }
 
-    if (!ModuleLivebox::Reboot()) {
+    if (!Desktop::whileBusy([] { return ModuleLivebox::Reboot(); })) {
         tellNotSent(QStringLiteral("Impossible d'envoyer la commande de redémarrage à la Livebox."));
         return;
     }
@@ -135,7 +135,7 @@ void Window1::btnReset_Pressed()
             return;
         }
         if (choice == Button::Action) {
-            ModuleLivebox::SetAutoBackup(false);
+            Desktop::whileBusy([] { return ModuleLivebox::SetAutoBackup(false); });
         }
     }
 
@@ -147,7 +147,7 @@ void Window1::btnReset_Pressed()
         return;
     }
 
-    if (!ModuleLivebox::Reset()) {
+    if (!Desktop::whileBusy([] { return ModuleLivebox::Reset(); })) {
         tellNotSent(QStringLiteral("Impossible d'envoyer la commande de réinitialisation à la Livebox."));
         return;
     }

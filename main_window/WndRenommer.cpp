@@ -20,6 +20,8 @@ WndRenommer::WndRenommer()
 
     txtNom = new QLineEdit(this);
     txtNom->setObjectName(QStringLiteral("txtNom"));
+    lblInfo->setBuddy(txtNom);
+    txtNom->setAccessibleName(QStringLiteral("Nouveau nom de l’appareil"));
 
     const WindowLayout::ValidationRow buttons = WindowLayout::makeValidationRow(this);
     btnAnnuler = buttons.btnAnnuler;

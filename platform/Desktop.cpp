@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace Desktop {
 
@@ -53,6 +56,42 @@ void showAsPlainText(QMessageBox& box)
     }
 }
 
+// A text that would make the box taller than the screen (a server's whole web
+// page in an error) goes whole into the box's detailed text, which Qt shows in
+// a small scrolling field; the box itself keeps the text's beginning. Without
+// this the box grows past the screen and hides its buttons.
+bool isTooTall(const QString& text)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || text.isEmpty()) {
+        return false;
+    }
+    const QRect area = screen->availableGeometry();
+    // QMessageBox wraps its text at half the screen's width, 500 pixels at most.
+    const int width = std::min(area.width() / 2, 500);
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    return needed.height() > area.height() / 3;
+}
+
+QString beginningOf(const QString& text)
+{
+    constexpr qsizetype kLength = 200;
+    QString head = text.section(u'\n', 0, 0).left(kLength);
+    return head.trimmed() + QStringLiteral(" …");
+}
+
+void fitToScreen(QMessageBox& box)
+{
+    if (isTooTall(box.informativeText())) {
+        box.setDetailedText(box.informativeText());
+        box.setInformativeText(beginningOf(box.informativeText()));
+    } else if (isTooTall(box.text())) {
+        box.setDetailedText(box.text());
+        box.setText(beginningOf(box.text()));
+    }
+}
+
 void record(Testing::Record r)
 {
     if (test().onShow) {
@@ -66,7 +105,7 @@ void record(Testing::Record r)
 Button showMessageDialog(const MessageDialog& dialog)
 {
     if (test().enabled) {
-        record({Testing::Record::Kind::MessageDialog, dialog, {}, 0});
+        record({Testing::Record::Kind::MessageDialog, dialog, {}, 0, {}});
         if (test().buttons.empty()) {
             return Button::Cancel;
         }
@@ -82,6 +121,7 @@ Button showMessageDialog(const MessageDialog& dialog)
     }
     box.setText(dialog.message);
     box.setInformativeText(dialog.explanation);
+    fitToScreen(box);
     showAsPlainText(box);
     QPushButton* action = box.addButton(dialog.actionCaption, QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
@@ -111,20 +151,22 @@ Button showMessageDialog(const MessageDialog& dialog)
 void showMessageBox(const QString& text)
 {
     if (test().enabled) {
-        record({Testing::Record::Kind::MessageBox, {}, text, 0});
+        record({Testing::Record::Kind::MessageBox, {}, text, 0, {}});
         return;
     }
     QMessageBox box;
     box.setText(text);
+    fitToScreen(box);
     showAsPlainText(box);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
 
-QString getSaveFileName(const QString& title, const QString& prompt, const QString& suggestedName)
+QString getSaveFileName(const QString& title, const QString& prompt, const QString& directory,
+                        const QString& suggestedName)
 {
     if (test().enabled) {
-        record({Testing::Record::Kind::SaveFile, {}, title + u'\n' + prompt + u'\n' + suggestedName, 0});
+        record({Testing::Record::Kind::SaveFile, {}, title + u'\n' + prompt + u'\n' + suggestedName, 0, directory});
         if (test().fileNames.empty()) {
             return {};
         }
@@ -136,6 +178,8 @@ QString getSaveFileName(const QString& title, const QString& prompt, const QStri
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setLabelText(QFileDialog::FileName, prompt);
+    // A folder that does not exist yet (no Documents folder) leaves the home folder.
+    dialog.setDirectory(QDir(directory).exists() ? directory : QDir::homePath());
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
@@ -146,7 +190,7 @@ QString getSaveFileName(const QString& title, const QString& prompt, const QStri
 void openUrl(const QUrl& url)
 {
     if (test().enabled) {
-        record({Testing::Record::Kind::OpenUrl, {}, url.toString(QUrl::FullyEncoded), 0});
+        record({Testing::Record::Kind::OpenUrl, {}, url.toString(QUrl::FullyEncoded), 0, {}});
         return;
     }
     QDesktopServices::openUrl(url);
@@ -155,10 +199,20 @@ void openUrl(const QUrl& url)
 void quit(int exitCode)
 {
     if (test().enabled) {
-        record({Testing::Record::Kind::Quit, {}, {}, exitCode});
+        record({Testing::Record::Kind::Quit, {}, {}, exitCode, {}});
         return;
     }
     QCoreApplication::exit(exitCode);
+}
+
+BusyCursor::BusyCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
 }
 
 namespace Testing {

@@ -35,14 +35,35 @@ Button showMessageDialog(const MessageDialog& dialog);
 // The simple message box: one text, one button that dismisses it.
 void showMessageBox(const QString& text);
 
-// Save-file dialog; returns the chosen path, or empty text when cancelled.
-QString getSaveFileName(const QString& title, const QString& prompt, const QString& suggestedName);
+// Save-file dialog opened in directory with the suggested name; returns the
+// chosen path, or empty text when cancelled.
+QString getSaveFileName(const QString& title, const QString& prompt, const QString& directory,
+                        const QString& suggestedName);
 
 // Opens an address in the default browser or mail program.
 void openUrl(const QUrl& url);
 
 // Ends the application's event loop with the exit code.
 void quit(int exitCode);
+
+// Shows the busy cursor for as long as it lives, over every window of the
+// application: router calls block the interface, sometimes for many seconds.
+class BusyCursor final {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Runs a blocking call under the busy cursor and gives its result back; the
+// cursor is back before any message about the result shows.
+template <typename Call>
+auto whileBusy(Call&& call)
+{
+    const BusyCursor busy;
+    return call();
+}
 
 namespace Testing {
 
@@ -52,6 +73,7 @@ struct Record {
     MessageDialog dialog;   // MessageDialog
     QString text;           // MessageBox text; SaveFile: "title\nprompt\nsuggested"; OpenUrl: the address
     int exitCode = 0;       // Quit
+    QString directory;      // SaveFile: the folder the dialog opens in
 };
 
 // Test mode: nothing is shown, nothing is opened, quitting only records.

@@ -442,6 +442,13 @@ std::string ExtractSessid(const std::string& setCookie)
     });
 }
 
+// The texts name the machine the way its owner does.
+#ifdef __APPLE__
+#define KESTRANE_THIS_MACHINE "ce Mac"
+#else
+#define KESTRANE_THIS_MACHINE "cet ordinateur"
+#endif
+
 std::string NetworkErrorMessage(long code)
 {
     switch (code) {
@@ -450,13 +457,13 @@ std::string NetworkErrorMessage(long code)
     case Http::kTimedOut:
         return "la Livebox ne répond pas (délai dépassé).";
     case Http::kCannotFindHost:
-        return "nom d'hôte introuvable (ce Mac n'utilise peut-être pas le DNS de la Livebox).";
+        return "nom d'hôte introuvable (" KESTRANE_THIS_MACHINE " n'utilise peut-être pas le DNS de la Livebox).";
     case Http::kCannotConnectToHost:
         return "impossible de se connecter à cette adresse.";
     case Http::kConnectionLost:
         return "la connexion réseau a été interrompue.";
     case Http::kNotConnectedToInternet:
-        return "ce Mac n'est connecté à aucun réseau.";
+        return KESTRANE_THIS_MACHINE " n'est connecté à aucun réseau.";
     case -1022:
         // macOS's transport security; libcurl never reports it.
         return "adresse bloquée par la sécurité de macOS (connexion non chiffrée).";

@@ -6,11 +6,21 @@
 #include "Desktop.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -97,6 +107,166 @@ TEST(DesktopDialogs, RouterAndServerDataAreShownAsPlainText)
         }
         EXPECT_TRUE(shown.notPlain.isEmpty()) << shown.notPlain.join(u'|').toStdString();
     }
+}
+
+// ---- Qt's own texts --------------------------------------------------------
+
+QStringList visibleTexts(const QWidget* parent)
+{
+    QStringList texts;
+    for (const QAbstractButton* button : parent->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) {
+            texts << button->text();
+        }
+    }
+    for (const QLabel* label : parent->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
+// The save dialog Linux shows (Qt's own, with no platform theme) and its
+// overwrite question speak French and open in the folder they are given.
+TEST(DesktopDialogs, SaveDialogAndOverwriteQuestionAreFrenchAndStartInTheGivenFolder)
+{
+    Desktop::Testing::disable();
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile existing(folder.filePath(QStringLiteral("Infos_Livebox_.txt")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    QString startFolder;
+    QString name;
+    QStringList dialogTexts;
+    QString question;
+    QStringList questionButtons;
+    ModalDriver driver;
+    driver
+        .then<QFileDialog>([&](QFileDialog* dialog) {
+            startFolder = dialog->directory().absolutePath();
+            name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            dialogTexts = visibleTexts(dialog);
+            static_cast<QDialog*>(dialog)->accept(); // the suggested file exists: the dialog asks first
+        })
+        .then<QMessageBox>([&](QMessageBox* box) {
+            question = box->text();
+            for (const QAbstractButton* button : box->buttons()) {
+                questionButtons << button->text();
+            }
+            box->button(QMessageBox::No)->click();
+        })
+        .then<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    const QString path = Desktop::getSaveFileName(QStringLiteral("Exporter les informations Livebox"),
+                                                  QStringLiteral("Choisissez l'emplacement du fichier"),
+                                                  folder.path(), QStringLiteral("Infos_Livebox_.txt"));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_EQ(startFolder, QDir(folder.path()).absolutePath());
+    EXPECT_EQ(name, QStringLiteral("Infos_Livebox_.txt"));
+    const QString all = dialogTexts.join(u'|');
+    for (const char* text : {"&Enregistrer", "Annuler", "Voir dans :", "Fichiers de type :"}) {
+        EXPECT_TRUE(dialogTexts.contains(QString::fromUtf8(text))) << text << " not in " << all.toStdString();
+    }
+    for (const char* english : {"&Save", "Cancel", "Look in:", "Files of type:"}) {
+        EXPECT_FALSE(dialogTexts.contains(QLatin1String(english))) << english;
+    }
+    EXPECT_TRUE(question.contains(QStringLiteral("existe déjà"))) << question.toStdString();
+    EXPECT_TRUE(questionButtons.contains(QStringLiteral("&Oui"))) << questionButtons.join(u'|').toStdString();
+    EXPECT_TRUE(questionButtons.contains(QStringLiteral("&Non"))) << questionButtons.join(u'|').toStdString();
+}
+
+TEST(DesktopDialogs, TextFieldContextMenuIsFrench)
+{
+    QLineEdit field(QStringLiteral("Livebox"));
+    const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            items << action->text().section(u'\t', 0, 0);
+        }
+    }
+    const QStringList expected = {QStringLiteral("&Annuler"), QStringLiteral("&Rétablir"), QStringLiteral("Co&uper"),
+                                  QStringLiteral("Cop&ier"),  QStringLiteral("Co&ller"),   QStringLiteral("Supprimer"),
+                                  QStringLiteral("Tout sélectionner")};
+    EXPECT_EQ(items.join(u'|').toStdString(), expected.join(u'|').toStdString());
+}
+
+// ---- Size ---------------------------------------------------------------------
+
+// A server that answers with a whole web page must not push the box's buttons
+// off the screen: the box stays on screen and the page stays readable in full.
+TEST(DesktopDialogs, ATallTextKeepsTheBoxAndItsButtonOnScreen)
+{
+    Desktop::Testing::disable();
+    QString page = QStringLiteral("<!DOCTYPE html>\n<html><body>\n");
+    for (int i = 0; i < 200; ++i) {
+        page += QStringLiteral("<p>Service momentanément indisponible, merci de réessayer plus tard.</p>\n");
+    }
+    page += QStringLiteral("</body></html>");
+    const QString explanation = u"Format de version invalide reçu du serveur (" + page + u").";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    for (const bool simpleBox : {false, true}) {
+        SCOPED_TRACE(simpleBox ? "message box" : "message dialog");
+        QSize boxSize;
+        QRect button;
+        QString details;
+        QStringList texts;
+        ModalDriver driver;
+        driver.then<QMessageBox>([&](QMessageBox* box) {
+            boxSize = box->frameGeometry().size();
+            QAbstractButton* ok = box->buttons().constFirst();
+            button = QRect(ok->mapTo(box, QPoint()), ok->size());
+            details = box->detailedText();
+            texts = readLabels(box).texts;
+            ok->click();
+        });
+        if (simpleBox) {
+            Desktop::showMessageBox(explanation);
+        } else {
+            Desktop::MessageDialog dialog;
+            dialog.icon = Desktop::Icon::Stop;
+            dialog.message = QStringLiteral("Erreur lors de la vérification");
+            dialog.explanation = explanation;
+            Desktop::showMessageDialog(dialog);
+        }
+        EXPECT_EQ(driver.pending(), 0);
+        EXPECT_LE(boxSize.height(), screen.height());
+        EXPECT_LE(boxSize.width(), screen.width());
+        EXPECT_GE(button.top(), 0);
+        EXPECT_LE(button.bottom(), boxSize.height()) << "the button is inside the box";
+        EXPECT_EQ(details, explanation) << "the whole text stays readable";
+        EXPECT_TRUE(texts.contains(QStringLiteral("Format de version invalide reçu du serveur (<!DOCTYPE html> …")))
+            << texts.join(u'|').toStdString();
+    }
+}
+
+// ---- Busy cursor ----------------------------------------------------------
+
+TEST(DesktopBusyCursor, ShownDuringTheCallOnlyAndGivesTheResultBack)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Qt::CursorShape during = Qt::ArrowCursor;
+    const bool result = Desktop::whileBusy([&] {
+        during = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        return true;
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "restored after the call";
+    {
+        const Desktop::BusyCursor outer;
+        Desktop::whileBusy([] { return 0; });
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << "nested: the outer one still shows";
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

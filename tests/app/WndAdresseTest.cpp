@@ -6,6 +6,7 @@
 
 #include "ModuleLivebox.h"
 #include "TestRouter.h"
+#include "TextWrap.h"
 #include "WndAdresse.h"
 
 #include <QLabel>
@@ -78,7 +79,7 @@ TEST(WndAdresseLayout, ShowsItsTextsAndControlsWithoutCloseButton)
     auto* titre = AppTest::child<QLabel>(&dialog, "lblTitre");
     EXPECT_EQ(titre->text(), QStringLiteral("Impossible de joindre la Livebox."));
     EXPECT_TRUE(titre->font().bold());
-    EXPECT_EQ(AppTest::child<QLabel>(&dialog, "lblAide")->text(),
+    EXPECT_EQ(TextWrap::withoutJoiners(AppTest::child<QLabel>(&dialog, "lblAide")->text()),
               QStringLiteral("Si elle est momentanément indisponible, patientez puis réessayez. Sinon, essayez "
                              "l’une de ces adresses : http://livebox.home/, http://livebox/ ou http://192.168.1.1/"));
     EXPECT_EQ(QStringLiteral("http://livebox.home/"), QString::fromUtf8(ModuleLivebox::kDefaultURL));

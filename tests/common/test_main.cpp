@@ -3,6 +3,7 @@
 #include "Desktop.h"
 #include "EncryptionModule.h"
 #include "ModuleLivebox.h"
+#include "QtTranslation.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     const TestEnvironment::ApplicationFactory factory = applicationFactory();
     const std::unique_ptr<QApplication> app(factory ? factory(argc, argv) : new QApplication(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
+    // Qt's own texts in French, as the application shows them.
+    QtTranslation::installFrench();
     // Seams first, so that nothing in a test binary can reach a real gateway.
     TestEnvironment::resetAll();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetEachTest);

@@ -158,6 +158,7 @@ TEST(DonateButton, PointingFingerAndNoFocusByDefault)
 {
     DonateButton button;
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(button.Caption().isEmpty());
     EXPECT_EQ(button.Style(), 0);
     EXPECT_FALSE(button.IsPressing());
@@ -165,15 +166,16 @@ TEST(DonateButton, PointingFingerAndNoFocusByDefault)
 
 // ---- Font fitting -------------------------------------------------------------
 
-QFont boldAt(const QFont& base, qreal size)
+// Sizes are pixels: the design's points at 72 dots per inch.
+QFont boldAt(const QFont& base, int size)
 {
     QFont f = base;
     f.setBold(true);
-    f.setPointSizeF(size);
+    f.setPixelSize(size);
     return f;
 }
 
-qreal captionWidth(const DonateButton& b, qreal size)
+qreal captionWidth(const DonateButton& b, int size)
 {
     return QFontMetricsF(boldAt(b.font(), size), &b).horizontalAdvance(b.Caption());
 }

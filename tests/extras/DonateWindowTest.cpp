@@ -3,9 +3,11 @@
 #include "Desktop.h"
 #include "DonateButton.h"
 #include "Extras.h"
+#include "TextWrap.h"
 #include "KestraneConfig.h"
 #include "Wnd_DonateUser.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -98,7 +100,7 @@ TEST_F(DonateWindow, SettingsAndLayout)
 
     const auto label = [this](const char* name) {
         const auto* l = window->findChild<QLabel*>(QString::fromLatin1(name));
-        return l ? l->text().toStdString() : std::string("<missing>");
+        return l ? TextWrap::withoutJoiners(l->text()).toStdString() : std::string("<missing>");
     };
     EXPECT_EQ(label("Label1"), "Vous pouvez aussi nous faire un virement Wero en scannant le QR code ci-dessus.");
     EXPECT_EQ(label("Label3"), "Après votre virement, cliquez sur le logo Wero pour nous envoyer un e-mail.");
@@ -119,6 +121,34 @@ TEST_F(DonateWindow, OpeningSetsCaptionsAndStyles)
     EXPECT_EQ(paypal->Style(), 0);
     EXPECT_EQ(paypalMe->Caption().toStdString(), "Faire un don avec PayPal.Me");
     EXPECT_EQ(paypalMe->Style(), 1);
+}
+
+// The design's sizes are points at 72 dots per inch: both captions fit at the
+// same size, whatever the screen's resolution.
+TEST_F(DonateWindow, BothCaptionsAtTheSameSize)
+{
+    EXPECT_EQ(paypal->FittedFontSize(), 15);
+    EXPECT_EQ(paypalMe->FittedFontSize(), 15);
+}
+
+TEST_F(DonateWindow, ControlsHaveAccessibleRolesAndNames)
+{
+    const struct {
+        QWidget* control;
+        QAccessible::Role role;
+        const char* name;
+    } cases[] = {
+        {paypal, QAccessible::Button, "Faire un don avec PayPal ou CB"},
+        {paypalMe, QAccessible::Button, "Faire un don avec PayPal.Me"},
+        {wero, QAccessible::Client, "QR code Wero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), c.role);
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name);
+    }
 }
 
 TEST_F(DonateWindow, PictureIsTheWeroResource)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -97,6 +98,8 @@ TEST_F(Export, DefaultRouterLineForLine)
     EXPECT_EQ(records[0].kind, Record::Kind::SaveFile);
     EXPECT_EQ(records[0].text, QStringLiteral("Exporter les informations Livebox\nChoisissez l'emplacement du fichier\n"
                                               "Infos_Livebox_Livebox_7.txt"));
+    EXPECT_EQ(records[0].directory, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        << "the dialog opens in the user's documents, not in the working directory";
     EXPECT_EQ(records[1].kind, Record::Kind::MessageDialog);
     EXPECT_EQ(records[1].dialog.icon, Desktop::Icon::Note);
     EXPECT_EQ(records[1].dialog.message, QStringLiteral("Export réussi"));

@@ -3,9 +3,12 @@
 // formatter, and the Actions tab's switches, sliders and ring button.
 
 #include "SwitchControl.h"
+#include "TextWrap.h"
+#include "WndRenommer.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -98,7 +101,7 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
         ASSERT_NE(widget, nullptr);
         QString shown;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            shown = label->text();
+            shown = TextWrap::withoutJoiners(label->text());
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             shown = button->text();
         } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
@@ -150,6 +153,50 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->chkMasquerPasswords->isChecked());
     EXPECT_FALSE(window->chkMasquerPasswords->isVisible());
+}
+
+// What a screen reader announces for each control that has no text of its own.
+TEST_F(Window1Test, ControlsHaveAccessibleNames)
+{
+    Window1* window = open();
+    WndRenommer rename;
+    const struct {
+        QWidget* control;
+        const char* name;
+    } cases[] = {
+        {child(window, "swWifi"), "Activer le WiFi"},
+        {child(window, "swGuestWifi"), "Activer le WiFi Invité"},
+        {child(window, "swWifiScheduler"), "Activer le planificateur Wi-Fi"},
+        {child(window, "swAutoBackup"), "Activer la sauvegarde automatique"},
+        {child(window, "swShowWifiPassword"), "Afficher le mot de passe Wi-Fi sur l'écran"},
+        {child(window, "sldLedOrange"), "LED Orange"},
+        {child(window, "sldLedWhite"), "LED Blanche"},
+        {child(window, "popRingtone"), "Téléphone"},
+        {rename.findChild<QWidget*>(QStringLiteral("txtNom")), "Nouveau nom de l’appareil"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.control, nullptr) << c.name;
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(c.control->accessibleName().toStdString(), c.name);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+        // Qt gives a menu's value as its name on Linux; readers take the label by relation.
+        const bool nameIsTheValue = qobject_cast<QComboBox*>(c.control) != nullptr;
+#else
+        const bool nameIsTheValue = false;
+#endif
+        if (!nameIsTheValue) {
+            EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name);
+        }
+        // Labelled by its label (the label is its buddy).
+        bool labelled = false;
+        for (const auto& [other, relation] : accessible->relations(QAccessible::Label)) {
+            const auto* label = qobject_cast<QLabel*>(other->object());
+            labelled = labelled || (label != nullptr && label->buddy() == c.control);
+        }
+        EXPECT_TRUE(labelled);
+    }
 }
 
 TEST_F(Window1Test, ListsAreReadOnlySingleSelectionWithSetColumns)

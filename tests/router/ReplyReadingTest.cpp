@@ -182,16 +182,23 @@ TEST(ParseReply, HostileBodies)
 
 TEST(NetworkErrorMessage, GivesTheFrenchTextOfEachFailure)
 {
+#ifdef __APPLE__
+    const char* noDns = "nom d'hôte introuvable (ce Mac n'utilise peut-être pas le DNS de la Livebox).";
+    const char* noNetwork = "ce Mac n'est connecté à aucun réseau.";
+#else
+    const char* noDns = "nom d'hôte introuvable (cet ordinateur n'utilise peut-être pas le DNS de la Livebox).";
+    const char* noNetwork = "cet ordinateur n'est connecté à aucun réseau.";
+#endif
     const struct {
         long code;
         const char* text;
     } cases[] = {
         {0, "l'appareil à cette adresse ne répond pas comme une Livebox."},
         {-1001, "la Livebox ne répond pas (délai dépassé)."},
-        {-1003, "nom d'hôte introuvable (ce Mac n'utilise peut-être pas le DNS de la Livebox)."},
+        {-1003, noDns},
         {-1004, "impossible de se connecter à cette adresse."},
         {-1005, "la connexion réseau a été interrompue."},
-        {-1009, "ce Mac n'est connecté à aucun réseau."},
+        {-1009, noNetwork},
         {-1022, "adresse bloquée par la sécurité de macOS (connexion non chiffrée)."},
         {-20060, "erreur réseau (code -20060)."},
         {-1, "erreur réseau (code -1)."},
