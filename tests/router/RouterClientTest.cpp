@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "TestRouter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,12 @@ namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
 using Fault = TestRouter::Fault;
 using Json = ML::Json;
+using ::testing::AllOf;
+using ::testing::Each;
+using ::testing::Eq;
+using ::testing::Ge;
+using ::testing::Le;
+using ::testing::SizeIs;
 
 namespace {
 
@@ -645,7 +652,9 @@ TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
     router.setFault("Scheduler", "getSchedule", Fault::Drop);
     router.clearRequests();
     EXPECT_FALSE(ML::UnblockDevice("K"));
-    EXPECT_EQ(sentCalls(), (Names{"getSchedule"}));
+    // libcurl sends a request once more, on a new connection, when the kept-alive
+    // one it went on closes without a word.
+    EXPECT_THAT(sentCalls(), AllOf(SizeIs(AllOf(Ge(1U), Le(2U))), Each(Eq("getSchedule"))));
     EXPECT_FALSE(ML::HasDeviceSchedule("K"));
 }
 
