@@ -1,22 +1,15 @@
 // The Infos Livebox, Infos Wi-Fi and Infos LAN lists against the test router.
 
+#include "CallMatchers.h"
 #include "ListHelper.h"
 #include "TabsRouterFixture.h"
 
 #include <QCheckBox>
 
-#include <gmock/gmock.h>
-
 #include <cctype>
 
 using InfoTabs = TabsRouterTest;
 using kestrane::test::TestRouter;
-using ::testing::AllOf;
-using ::testing::Each;
-using ::testing::Eq;
-using ::testing::Ge;
-using ::testing::Le;
-using ::testing::SizeIs;
 
 namespace {
 
@@ -214,10 +207,12 @@ TEST_F(InfoTabs, LiveboxWithoutDeviceInformation)
         Window1Testing::FillLiveboxInfo(w);
         EXPECT_EQ(Rows(w.lstLiveboxInfo), c.rows);
         EXPECT_EQ(Headers(w.lstLiveboxInfo), Texts({"Propriété", "Valeur"}));
-        // Nothing else is asked once the device information is missing (a dropped
-        // connection makes libcurl send the request once more on a new one).
-        EXPECT_THAT(router.serviceCalls(),
-                    AllOf(SizeIs(AllOf(Ge(1U), Le(c.fault == Fault::Drop ? 2U : 1U))), Each(Eq("DeviceInfo/get"))));
+        // Nothing else is asked once the device information is missing.
+        if (c.fault == Fault::Drop) {
+            EXPECT_THAT(router.serviceCalls(), OneCallOrItsRetry("DeviceInfo/get"));
+        } else {
+            EXPECT_EQ(router.serviceCalls(), std::vector<std::string>{"DeviceInfo/get"});
+        }
     }
 }
 

@@ -2,12 +2,12 @@
 // fallback, every query and command on the wire, reply reading, devices,
 // dropped sessions and the time-out.
 
+#include "CallMatchers.h"
 #include "ModuleLivebox.h"
 #include "RawHttpServer.h"
 #include "Settings.h"
 #include "TestRouter.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,12 +17,6 @@ namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
 using Fault = TestRouter::Fault;
 using Json = ML::Json;
-using ::testing::AllOf;
-using ::testing::Each;
-using ::testing::Eq;
-using ::testing::Ge;
-using ::testing::Le;
-using ::testing::SizeIs;
 
 namespace {
 
@@ -652,9 +646,7 @@ TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
     router.setFault("Scheduler", "getSchedule", Fault::Drop);
     router.clearRequests();
     EXPECT_FALSE(ML::UnblockDevice("K"));
-    // libcurl sends a request once more, on a new connection, when the kept-alive
-    // one it went on closes without a word.
-    EXPECT_THAT(sentCalls(), AllOf(SizeIs(AllOf(Ge(1U), Le(2U))), Each(Eq("getSchedule"))));
+    EXPECT_THAT(sentCalls(), OneCallOrItsRetry("getSchedule"));
     EXPECT_FALSE(ML::HasDeviceSchedule("K"));
 }
 
