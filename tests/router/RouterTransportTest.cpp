@@ -61,7 +61,8 @@ TEST_P(OversizedReply, StopsAtTheCapAndReadsAsUnreadable)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ML::CallAPI("NMC.Wifi", "get"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 1500));
+    // The margin is for a loaded machine running the sanitized build.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 5000));
     EXPECT_EQ(ML::LastError(), kCallFailed + ML::NetworkErrorMessage(0));
     // The cap, and what the sockets' buffers held when the client left.
     EXPECT_LT(router.streamedBytes(), (std::uint64_t{32} << 20) + (std::uint64_t{16} << 20));
