@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <cstddef>
 #include <limits>
 
 namespace Extras {
@@ -15,6 +16,8 @@ namespace Extras {
 namespace {
 
 constexpr long kUpdateTimeoutMs = 15000;
+// The version file is one short line; anything longer is not a version file.
+constexpr std::size_t kVersionFileMaxBytes = 64 * 1024;
 constexpr auto kVersionFilePath = "/auto-update/kestrane/version.txt";
 constexpr auto kDownloadPagePath = "/kestrane/";
 
@@ -176,8 +179,17 @@ bool CheckUpdate(UpdateError& error)
     request.timeoutMs = state().timeoutMs;
     // A moved file is followed, as the desktop platforms' URL loading does.
     request.followRedirects = true;
+    request.maxBodyBytes = kVersionFileMaxBytes;
+    // Nothing secret goes out: users behind a proxy reach the server through it.
+    request.useEnvironmentProxy = true;
 
     const Http::Result reply = state().transport ? state().transport(request) : Http::perform(request);
+    if (reply.error == Http::kReplyTooLarge) {
+        // Not a version file; its content is too long to repeat in a dialog.
+        error.kind = UpdateError::Kind::General;
+        error.message = QStringLiteral("Format de version invalide reçu du serveur (…).");
+        return false;
+    }
     if (!reply.ok()) {
         error.kind = UpdateError::Kind::Network;
         error.code = reply.error;

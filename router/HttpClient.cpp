@@ -1,12 +1,14 @@
 #include "HttpClient.h"
 
+#include "NetworkAvailability.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <memory>
-#include <string_view>
+#include <utility>
 
 namespace Http {
 
@@ -38,54 +40,141 @@ void append(HeaderList& list, const std::string& item)
     }
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+// Where the body goes while it arrives, and the limit it must keep to.
+struct BodySink {
+    std::string* body;
+    std::size_t limit;
+    CURL* handle;
+    bool tooLarge = false;
+};
 
 size_t appendBody(char* data, size_t size, size_t count, void* userData)
 {
-    auto* body = static_cast<std::string*>(userData);
-    body->append(data, size * count);
-    return size * count;
-}
-
-size_t appendHeader(char* data, size_t size, size_t count, void* userData)
-{
-    auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(userData);
-    const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        // A new status line (after a 100 Continue, for instance): only the final
-        // response's headers count.
-        headers->clear();
-        return line.size();
+    auto* sink = static_cast<BodySink*>(userData);
+    const size_t length = size * count;
+    if (length > sink->limit - std::min(sink->limit, sink->body->size())) {
+        // Returning less than was given ends the transfer at once.
+        sink->tooLarge = true;
+        return 0;
     }
-    const auto colon = line.find(':');
-    if (colon != std::string_view::npos) {
-        headers->emplace_back(std::string(trimmed(line.substr(0, colon))),
-                              std::string(trimmed(line.substr(colon + 1))));
-    }
-    return line.size();
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
+    if (sink->body->empty()) {
+        // One allocation for the announced length, when it is within the limit.
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
+            && announced > 0 && static_cast<curl_off_t>(sink->limit) >= announced) {
+            sink->body->reserve(static_cast<size_t>(announced));
         }
     }
-    return true;
+    sink->body->append(data, length);
+    return length;
+}
+
+// The final response's header fields, in the order they came (1xx responses and
+// trailers left out).
+std::vector<std::pair<std::string, std::string>> responseHeaders(CURL* handle)
+{
+    std::vector<std::pair<std::string, std::string>> headers;
+    curl_header* previous = nullptr;
+    while (curl_header* header = curl_easy_nextheader(handle, CURLH_HEADER, -1, previous)) {
+        headers.emplace_back(header->name, header->value);
+        previous = header;
+    }
+    return headers;
+}
+
+bool isHttps(const std::string& url)
+{
+    return url.size() >= 8 && std::equal(url.begin(), url.begin() + 8, "https://", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+Result exchange(CURL* h, const Request& request)
+{
+    Result result;
+    HeaderList headers;
+    for (const auto& header : request.headers) {
+        append(headers, header);
+    }
+    // No "Expect: 100-continue" round trip before the body.
+    append(headers, "Expect:");
+    HeaderList connectTo;
+    for (const auto& entry : request.connectTo) {
+        append(connectTo, entry);
+    }
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    BodySink sink{&result.body, request.maxBodyBytes, h};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
+    // A name look-up that times out must not hold the call until the system
+    // resolver gives up: libcurl leaves its resolver thread behind instead of joining it.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    if (!request.useEnvironmentProxy) {
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    }
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    // A redirect may keep or raise the protection of the first address, never drop it.
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(request.url) ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (connectTo) {
+        curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
+    }
+    if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+    } else if (request.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (!request.body.empty()) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        }
+    }
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode code = curl_easy_perform(h);
+    // The buffer lives on this stack; a kept handle must not write into it later.
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+    long requestSize = 0;
+    curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestSize);
+    result.requestSent = requestSize > 0;
+    if (code != CURLE_OK) {
+        long osErrno = 0;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+        result.error = sink.tooLarge ? kReplyTooLarge : mapCurlError(static_cast<int>(code), osErrno);
+        // A host that cannot be found or reached on a machine without any network
+        // says nothing about the host.
+        if ((result.error == kCannotFindHost || result.error == kCannotConnectToHost) && !Platform::HasUsableNetwork()) {
+            result.error = kNotConnectedToInternet;
+        }
+        result.errorMessage = sink.tooLarge ? "reply larger than " + std::to_string(request.maxBodyBytes) + " bytes"
+            : errorBuffer[0] != '\0'       ? std::string(errorBuffer)
+                                           : std::string(curl_easy_strerror(code));
+        result.body.clear();
+        result.body.shrink_to_fit();
+        return result;
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    result.status = status;
+    result.headers = responseHeaders(h);
+    return result;
+}
+
+Result initFailure()
+{
+    Result result;
+    result.error = -(kOtherCurlErrorBase + static_cast<long>(CURLE_FAILED_INIT));
+    result.errorMessage = "curl_easy_init failed";
+    return result;
 }
 
 } // namespace
@@ -119,7 +208,7 @@ std::vector<std::string> Result::headerValues(const std::string& name) const
 {
     std::vector<std::string> values;
     for (const auto& [key, value] : headers) {
-        if (equalIgnoringCase(key, name)) {
+        if (curl_strequal(key.c_str(), name.c_str()) != 0) {
             values.push_back(value);
         }
     }
@@ -129,79 +218,47 @@ std::vector<std::string> Result::headerValues(const std::string& name) const
 Result perform(const Request& request)
 {
     initialiseCurlOnce();
-    Result result;
-
     EasyHandle curl(curl_easy_init());
-    if (!curl) {
-        result.error = -(kOtherCurlErrorBase + static_cast<long>(CURLE_FAILED_INIT));
-        result.errorMessage = "curl_easy_init failed";
-        return result;
-    }
-    CURL* h = curl.get();
+    return curl ? exchange(curl.get(), request) : initFailure();
+}
 
-    HeaderList headers;
-    for (const auto& header : request.headers) {
-        append(headers, header);
-    }
-    // No "Expect: 100-continue" round trip before the body.
-    append(headers, "Expect:");
-    HeaderList connectTo;
-    for (const auto& entry : request.connectTo) {
-        append(connectTo, entry);
-    }
+Session::~Session()
+{
+    close();
+}
 
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    // A redirect may keep or raise the protection of the first address, never drop it.
-    const bool secure = request.url.size() >= 8
-        && std::equal(request.url.begin(), request.url.begin() + 8, "https://", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    if (connectTo) {
-        curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
+Session::Session(Session&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+
+Session& Session::operator=(Session&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, nullptr);
     }
-    if (request.method == "POST") {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-    } else if (request.method == "GET") {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    } else {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-        if (!request.body.empty()) {
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+    return *this;
+}
+
+Result Session::perform(const Request& request)
+{
+    if (m_handle == nullptr) {
+        initialiseCurlOnce();
+        m_handle = curl_easy_init();
+        if (m_handle == nullptr) {
+            return initFailure();
         }
+    } else {
+        // Options of the previous request go; its connections stay for this one.
+        curl_easy_reset(m_handle);
     }
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.body);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, appendHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &result.headers);
+    return exchange(m_handle, request);
+}
 
-    const CURLcode code = curl_easy_perform(h);
-    long written = 0;
-    result.requestSent = curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &written) == CURLE_OK && written > 0;
-    if (code != CURLE_OK) {
-        long osErrno = 0;
-        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-        result.error = mapCurlError(static_cast<int>(code), osErrno);
-        result.errorMessage = errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
-        result.status = 0;
-        result.headers.clear();
-        result.body.clear();
-        return result;
+void Session::close()
+{
+    if (m_handle != nullptr) {
+        curl_easy_cleanup(m_handle);
+        m_handle = nullptr;
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    result.status = status;
-    return result;
 }
 
 } // namespace Http

@@ -3,6 +3,7 @@
 // One synchronous HTTP exchange through libcurl. Never throws: failures come
 // back as an error code in the router client's numbering (see below).
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ inline constexpr long kCannotFindHost = -1003;
 inline constexpr long kCannotConnectToHost = -1004;
 inline constexpr long kConnectionLost = -1005;
 inline constexpr long kNotConnectedToInternet = -1009;
+// The reply's body ran past the request's maxBodyBytes.
+inline constexpr long kReplyTooLarge = -1103;
 // Every other libcurl failure is reported as -(20000 + CURLcode), so that the
 // code still tells which libcurl error it was.
 inline constexpr long kOtherCurlErrorBase = 20000;
@@ -27,6 +30,12 @@ struct Request {
     long timeoutMs = 10000;                // whole exchange, connection included
     std::vector<std::string> connectTo;    // CURLOPT_CONNECT_TO entries (tests)
     bool followRedirects = false;          // the router never redirects; a download may
+    // A longer body stops the transfer as it arrives and gives kReplyTooLarge. A
+    // router's list of 10 000 devices stays far below this.
+    std::size_t maxBodyBytes = std::size_t{32} << 20;
+    // The environment's proxy settings (http_proxy, ALL_PROXY…) apply only when
+    // set: the router's password must never travel through a proxy.
+    bool useEnvironmentProxy = false;
 };
 
 struct Result {
@@ -45,7 +54,27 @@ struct Result {
     std::vector<std::string> headerValues(const std::string& name) const;
 };
 
+// One exchange on a connection of its own.
 Result perform(const Request& request);
+
+// Exchanges that share one libcurl handle, so that a connection the server keeps
+// alive serves the next request. Not for use from two threads at once.
+class Session {
+public:
+    Session() = default;
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    Session(Session&& other) noexcept;
+    Session& operator=(Session&& other) noexcept;
+
+    Result perform(const Request& request);
+    // Drops the handle and every connection it keeps.
+    void close();
+
+private:
+    void* m_handle = nullptr; // CURL*
+};
 
 // The code above for a libcurl failure (a CURLcode) and the system error behind it.
 long mapCurlError(int curlCode, long osErrno);

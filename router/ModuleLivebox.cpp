@@ -33,6 +33,9 @@ struct State {
     std::string lastErr;
     bool authRefused = false;
     bool lastCallSent = false;   // the last service call's request was written
+    // One handle for every exchange, so that the router's kept-alive connection serves
+    // the next call (the main window makes dozens in a row).
+    Http::Session http;
 };
 
 // What tests, demos and the benchmark replace; Testing::Reset keeps them.
@@ -115,9 +118,10 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
     request.connectTo = gSeams.connectTo;
 
     Exchange exchange;
-    exchange.http = Http::perform(request);
+    exchange.http = gState.http.perform(request);
     if (!exchange.http.ok()) {
-        exchange.code = exchange.http.error;
+        // A reply too long to be the router's own is as unreadable as one that is not JSON.
+        exchange.code = exchange.http.error == Http::kReplyTooLarge ? 0 : exchange.http.error;
         return exchange;
     }
     exchange.json = ParseReply(exchange.http.body);
@@ -343,6 +347,7 @@ void Disconnect()
 {
     gState.ctxId.clear();
     gState.cookie.clear();
+    gState.http.close();
 }
 
 Reply CallAPI(const std::string& service, const std::string& method, const Reply& parameters)

@@ -19,7 +19,8 @@ bool setApplicationFactory(ApplicationFactory factory);
 inline constexpr const char* kMachineId = "0123456789ABCDEF0123456789ABCDEF";
 
 // A fresh settings folder, empty router-client state, dialogs in test mode with
-// empty queues and records, no default gateway, no connect-to mapping.
+// empty queues and records, no default gateway, no connect-to mapping, a
+// usable network whatever the machine has.
 void resetAll();
 
 // The folder the settings store writes into for the current case.

@@ -3,6 +3,7 @@
 #include "Desktop.h"
 #include "EncryptionModule.h"
 #include "ModuleLivebox.h"
+#include "NetworkAvailability.h"
 #include "QtTranslation.h"
 #include "Settings.h"
 
@@ -39,6 +40,9 @@ void resetAll()
     ModuleLivebox::Testing::SetGatewayCandidates([] { return std::vector<std::string>{}; });
     ModuleLivebox::Testing::SetConnectTo({});
     ModuleLivebox::Testing::SetTimeoutMs(10000);
+    // The suite runs where only loopback is up: without this every refused or
+    // unresolved address would read as "no network".
+    Platform::Testing::SetUsableNetwork([] { return true; });
     EncryptionModule::Testing::SetMachineIdSource([](std::string& id, std::string&) {
         id = kMachineId;
         return true;

@@ -4,6 +4,9 @@
 #include "Extras.h"
 #include "HttpClient.h"
 #include "KestraneConfig.h"
+#include "NetworkAvailability.h"
+#include "RawHttpServer.h"
+#include "ScopedEnvironment.h"
 #include "VersionServer.h"
 
 #include <QElapsedTimer>
@@ -164,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"ServerErrorWithVersion", 500, "9.9.9", Outcome::Failure,
                    "Erreur serveur (HTTP 500) lors de la vérification de mise à jour."},
         ServerCase{"NoContent", 204, "", Outcome::Failure,
-                   "Erreur serveur (HTTP 204) lors de la vérification de mise à jour."}),
+                   "Erreur serveur (HTTP 204) lors de la vérification de mise à jour."},
+        // One line is all the file holds: a long reply stops as it arrives.
+        ServerCase{"PastTheSizeLimit", 200, "1.2" + std::string(64 * 1024, ' '), Outcome::Failure,
+                   "Format de version invalide reçu du serveur (…)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The offer of a newer version -------------------------------------------
@@ -257,6 +263,40 @@ TEST_F(UpdateCheck, RefusedConnection)
     ASSERT_EQ(records.size(), 1U);
     expectDialog(records[0], {Desktop::Icon::Caution, "", "Connexion au serveur impossible",
                               "Le serveur de mise à jour ne répond pas. Réessayez ultérieurement.", "OK", ""});
+}
+
+TEST_F(UpdateCheck, RefusedConnectionWithoutAnyNetwork)
+{
+    Platform::Testing::SetUsableNetwork([] { return false; });
+    Extras::Testing::SetUpdateServer(u"http://127.0.0.1:" + QString::number(VersionServer::closedPort()));
+
+    Extras::UpdateError error;
+    EXPECT_FALSE(Extras::CheckUpdate(error));
+    EXPECT_EQ(error.code, Http::kNotConnectedToInternet);
+
+    Extras::MenuCheckUpdate();
+    const auto& records = Desktop::Testing::records();
+    ASSERT_EQ(records.size(), 1U);
+    expectDialog(records[0], {Desktop::Icon::Caution, "", "Connexion Internet requise",
+                              "Impossible de vérifier les mises à jour : aucune connexion Internet détectée.\n\n"
+                              "Vérifiez votre connexion filaire ou Wi-Fi.",
+                              "OK", ""});
+}
+
+// Nothing secret goes to the update server: a proxy the user has set is used.
+TEST_F(UpdateCheck, GoesThroughTheEnvironmentsProxy)
+{
+    kestrane::test::RawHttpServer proxy({{kestrane::test::RawHttpServer::reply("9.9.9")}});
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(VersionServer::closedPort());
+    Extras::Testing::SetUpdateServer(QString::fromStdString(unreachable));
+    ScopedEnvironment environment({{"http_proxy", proxy.url()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+
+    Extras::UpdateError error;
+    EXPECT_TRUE(Extras::CheckUpdate(error));
+    const auto requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_TRUE(requests[0].starts_with("GET " + unreachable + "/auto-update/kestrane/version.txt HTTP/1.1\r\n"))
+        << requests[0];
 }
 
 // The request as the build settings make it: HTTPS, the fixed path, 15 s.

@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <sched.h>
+#include <signal.h>
+
 #include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace ML = ModuleLivebox;
 using kestrane::test::RawHttpServer;
@@ -78,6 +86,45 @@ TEST(HttpTransport, SendsHeadersInOrderAndCollectsTheReply)
     EXPECT_TRUE(requests[0].starts_with("POST /ws HTTP/1.1\r\n"));
     EXPECT_EQ(withoutCurlsOwn(headerLines(requests[0])), request.headers);
     EXPECT_EQ(body(requests[0]), request.body);
+    EXPECT_TRUE(result.requestSent);
+}
+
+TEST(HttpTransport, HeadersOfTheFinalResponseOnlyTrimmed)
+{
+    RawHttpServer server({{"HTTP/1.1 100 Continue\r\nSet-Cookie: early=1\r\n\r\n"
+                           "HTTP/1.1 200 OK\r\nSet-Cookie:   a/sessid=Z; path=/  \r\nContent-Length: 2\r\n"
+                           "Connection: close\r\n\r\n{}"}});
+    Http::Request request;
+    request.url = server.url() + "ws";
+    const Http::Result result = Http::perform(request);
+    ASSERT_TRUE(result.ok()) << result.errorMessage;
+    EXPECT_EQ(result.headerValues("set-cookie"), std::vector<std::string>{"a/sessid=Z; path=/"});
+    EXPECT_TRUE(result.headerValues("X-Absent").empty());
+}
+
+TEST(HttpTransport, BodyLimitIsKeptWhileTheReplyArrives)
+{
+    const std::string text(5000, 'x');
+    struct Case {
+        std::string reply;
+        size_t limit;
+        long error;
+    };
+    const Case cases[] = {
+        {RawHttpServer::reply(text), 5000, 0},
+        {RawHttpServer::reply(text), 4999, Http::kReplyTooLarge},
+        // No length announced: the limit still holds.
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text, 4999, Http::kReplyTooLarge},
+    };
+    for (const Case& c : cases) {
+        RawHttpServer server({{c.reply}});
+        Http::Request request;
+        request.url = server.url();
+        request.maxBodyBytes = c.limit;
+        const Http::Result result = Http::perform(request);
+        EXPECT_EQ(result.error, c.error) << c.limit;
+        EXPECT_EQ(result.body, c.error == 0 ? text : std::string());
+    }
 }
 
 TEST(HttpTransport, ReportsEachKindOfFailure)
@@ -124,6 +171,67 @@ TEST(HttpTransport, ReportsEachKindOfFailure)
     const Http::Result malformed = Http::perform(request);
     EXPECT_EQ(malformed.error, -(Http::kOtherCurlErrorBase + 3));
     EXPECT_FALSE(malformed.requestSent);
+}
+
+// The router is the name server of its own host name and says nothing while it
+// restarts: the exchange still ends at its time-out. Run in a child whose private
+// mount namespace sends every host look-up to a loopback name server that never answers.
+TEST(HttpTransport, SilentNameServerEndsAtTheTimeOut)
+{
+    constexpr long kTimeoutMs = 1500;
+    constexpr int kSkip = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int dns = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(53);
+        address.sin_addr.s_addr = htonl(0x7F531105); // 127.83.17.5
+        char resolv[] = "/tmp/kestrane-resolv-XXXXXX";
+        char nsswitch[] = "/tmp/kestrane-nsswitch-XXXXXX";
+        const int resolvFd = ::mkstemp(resolv);
+        const int nsswitchFd = ::mkstemp(nsswitch);
+        const std::string resolvText = "nameserver 127.83.17.5\noptions timeout:30 attempts:3\n";
+        const std::string nsswitchText = "hosts: dns\n";
+        const bool isolated = dns >= 0 && ::bind(dns, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && resolvFd >= 0 && nsswitchFd >= 0
+            && ::write(resolvFd, resolvText.data(), resolvText.size()) == static_cast<ssize_t>(resolvText.size())
+            && ::write(nsswitchFd, nsswitchText.data(), nsswitchText.size()) == static_cast<ssize_t>(nsswitchText.size())
+            && ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount(resolv, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0
+            && ::mount(nsswitch, "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) == 0;
+        ::unlink(resolv);
+        ::unlink(nsswitch);
+        if (!isolated) {
+            ::_exit(kSkip);
+        }
+        Http::Request request;
+        request.url = "http://kestrane-router.test/ws";
+        request.timeoutMs = kTimeoutMs;
+        const auto start = std::chrono::steady_clock::now();
+        const Http::Result result = Http::perform(request);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "error %ld after %lld ms\n", result.error,
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+        const bool inTime = elapsed < std::chrono::milliseconds(kTimeoutMs + 1000);
+        ::_exit(inTime && result.error == Http::kTimedOut ? 0 : 1);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the exchange was still waiting for the name server after 20 s";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kSkip) {
+        GTEST_SKIP() << "no private mount namespace or name server port here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(RouterWire, LoginAndServiceCallHeadersAndBodies)

@@ -2,6 +2,7 @@
 // fallback, every query and command on the wire, reply reading, devices,
 // dropped sessions and the time-out.
 
+#include "CallMatchers.h"
 #include "ModuleLivebox.h"
 #include "RawHttpServer.h"
 #include "ReplyRead.h"
@@ -839,7 +840,7 @@ TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
     router.setFault("Scheduler", "getSchedule", Fault::Drop);
     router.clearRequests();
     EXPECT_FALSE(ML::UnblockDevice("K"));
-    EXPECT_EQ(sentCalls(), (Names{"getSchedule"}));
+    EXPECT_THAT(sentCalls(), OneCallOrItsRetry("getSchedule"));
     EXPECT_FALSE(ML::HasDeviceSchedule("K"));
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -882,6 +883,7 @@ struct TestRouter::Impl {
     std::map<std::string, std::string> sessions;   // context id → "name=value" of the sessid cookie
     std::map<std::pair<std::string, std::string>, Misbehaviour> faults;
     int stallSeconds = 12;
+    std::atomic<std::uint64_t> streamed{0};
     std::mt19937_64 random{std::random_device{}()};
     std::string cookiePrefix;   // the 8 hex digits of this router's cookie names
     std::map<std::string, std::string> deviceLists;   // Devices/get content by expression, until the state changes
@@ -967,6 +969,7 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
         request.headers.emplace_back(name, value);
     }
     request.body = httpRequest.body;
+    request.peerPort = httpRequest.remote_port;
     Json body = Json::parse(request.body, nullptr, false);
     const bool bodyIsJson = !body.is_discarded() && body.is_object();
     if (bodyIsJson) {
@@ -1009,6 +1012,8 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
             return reply;
         case Fault::Stall:
         case Fault::Drop:
+        case Fault::EndlessBody:
+        case Fault::HugeBody:
             reply.transport = bad->fault;
             return reply;
         default:
@@ -1480,6 +1485,32 @@ bool TestRouter::start(int port)
                 ::shutdown(fd, SHUT_RDWR);
             }
             return;
+        case Fault::EndlessBody:
+        case Fault::HugeBody: {
+            // The same block again and again, until the length or the client runs out.
+            auto block = std::make_shared<const std::string>(std::string(64 * 1024, ' '));
+            const auto provide = [impl, block](size_t length, httplib::DataSink& sink) {
+                {
+                    std::lock_guard lock(impl->mutex);
+                    if (impl->stopping) {
+                        return false;
+                    }
+                }
+                const size_t piece = std::min(length, block->size());
+                impl->streamed += piece;
+                return sink.write(block->data(), piece);
+            };
+            if (reply.transport == Fault::EndlessBody) {
+                response.set_chunked_content_provider(
+                    reply.contentType, [provide](size_t, httplib::DataSink& sink) { return provide(SIZE_MAX, sink); });
+            } else {
+                response.set_content_provider(kHugeBodyBytes, reply.contentType,
+                                              [provide](size_t, size_t length, httplib::DataSink& sink) {
+                                                  return provide(length, sink);
+                                              });
+            }
+            return;
+        }
         case Fault::Truncated:
             for (const int fd : connectionSockets(impl->port, request.remote_port)) {
                 const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType
@@ -1521,6 +1552,8 @@ bool TestRouter::start(int port)
     });
     // Idle keep-alive connections would hold stop() for this long.
     server->set_keep_alive_timeout(1);
+    // Routers keep one connection for as many calls as come (httplib's default is 5).
+    server->set_keep_alive_max_count(100000);
 
     int bound = -1;
     if (port == 0) {
@@ -1698,6 +1731,11 @@ void TestRouter::setStallSeconds(int seconds)
 {
     std::lock_guard lock(d->mutex);
     d->stallSeconds = seconds;
+}
+
+std::uint64_t TestRouter::streamedBytes() const
+{
+    return d->streamed;
 }
 
 void TestRouter::clearFaults()

@@ -108,6 +108,7 @@ public:
         std::string service;      // empty when the body was not a service call
         std::string method;
         Json parameters;          // the body's "parameters" member (null when absent)
+        int peerPort = 0;         // the client's port: one per connection
 
         // Value of a header (name compared ignoring case), empty when absent.
         std::string header(const std::string& name) const;
@@ -128,7 +129,10 @@ public:
         Stall,         // no answer before stallSeconds (default 12 s), then closes
         Drop,          // closes the connection without answering (the client reads nothing)
         Truncated,     // sends the headers and half of the usual body, then closes
+        EndlessBody,   // HTTP 200, a chunked body that never ends (until the client leaves)
+        HugeBody,      // HTTP 200, a body of kHugeBodyBytes, streamed (never held in memory)
     };
+    static constexpr std::uint64_t kHugeBodyBytes = std::uint64_t{100} << 20;
 
     explicit TestRouter(std::string password = "demo-password");
     ~TestRouter();
@@ -182,6 +186,8 @@ public:
     // the state, the first of them holding a member "Deep" nested `depth` arrays deep.
     void setDeepDeviceRecord(std::size_t depth);
     void setStallSeconds(int seconds);
+    // Body bytes handed to the connections by EndlessBody and HugeBody replies so far.
+    std::uint64_t streamedBytes() const;
     void clearFaults();
 
     // ---- Hostile session values ----

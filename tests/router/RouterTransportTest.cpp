@@ -1,0 +1,128 @@
+// How the router client uses the transport: replies too long to be the router's,
+// proxies in the environment, a machine without any network, and one connection
+// for calls in a row.
+
+#include "HttpClient.h"
+#include "ModuleLivebox.h"
+#include "NetworkAvailability.h"
+#include "RawHttpServer.h"
+#include "ScopedEnvironment.h"
+#include "TestRouter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace ML = ModuleLivebox;
+using kestrane::test::RawHttpServer;
+using kestrane::test::TestRouter;
+using Fault = TestRouter::Fault;
+
+namespace {
+
+const std::string kCallFailed = "appel API échoué : ";
+
+class RouterTransport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(router.start());
+        ML::SetURLInMemory(router.baseUrl());
+        ML::SetPasswordInMemory(router.password());
+    }
+
+    // The client ports of the router's recorded requests: one per connection.
+    std::set<int> connections() const
+    {
+        std::set<int> ports;
+        for (const auto& request : router.requests()) {
+            ports.insert(request.peerPort);
+        }
+        return ports;
+    }
+
+    TestRouter router;
+};
+
+} // namespace
+
+// An endless or huge body stops at the cap, within the time-out, and reads as a
+// reply that is not the router's; the next call gets through again.
+class OversizedReply : public RouterTransport, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(OversizedReply, StopsAtTheCapAndReadsAsUnreadable)
+{
+    ASSERT_TRUE(ML::Connect());
+    constexpr long kTimeoutMs = 4000;
+    ML::Testing::SetTimeoutMs(kTimeoutMs);
+    router.setFault("NMC.Wifi", "get", GetParam());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ML::CallAPI("NMC.Wifi", "get"));
+    // The margin is for a loaded machine running the sanitized build.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 5000));
+    EXPECT_EQ(ML::LastError(), kCallFailed + ML::NetworkErrorMessage(0));
+    // The cap, and what the sockets' buffers held when the client left.
+    EXPECT_LT(router.streamedBytes(), (std::uint64_t{32} << 20) + (std::uint64_t{16} << 20));
+
+    router.clearFaults();
+    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, OversizedReply, ::testing::Values(Fault::EndlessBody, Fault::HugeBody),
+                         [](const auto& info) { return info.param == Fault::EndlessBody ? "Endless" : "Huge"; });
+
+// The router's password never goes to a proxy, whatever the environment names.
+class ProxyInTheEnvironment : public RouterTransport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProxyInTheEnvironment, IsNotUsedForTheRouter)
+{
+    RawHttpServer proxy({{RawHttpServer::reply("{}")}, {RawHttpServer::reply("{}")}});
+    ScopedEnvironment environment({{GetParam(), proxy.url()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+
+    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
+    EXPECT_EQ(router.loginCount(), 1);
+    EXPECT_TRUE(proxy.requests().empty());
+}
+
+// libcurl itself ignores HTTP_PROXY in capitals (it could come from a CGI request).
+INSTANTIATE_TEST_SUITE_P(Variables, ProxyInTheEnvironment, ::testing::Values("http_proxy", "ALL_PROXY", "all_proxy"));
+
+TEST_F(RouterTransport, NoNetworkAtAllIsSaidSo)
+{
+    ML::SetURLInMemory(RawHttpServer({}).url()); // nothing listens there once it is gone
+    EXPECT_FALSE(ML::Connect());
+    EXPECT_EQ(ML::LastError(), ML::NetworkErrorMessage(Http::kCannotConnectToHost));
+
+    Platform::Testing::SetUsableNetwork([] { return false; });
+    EXPECT_FALSE(ML::Connect());
+    EXPECT_EQ(ML::LastError(), ML::NetworkErrorMessage(Http::kNotConnectedToInternet));
+    // A router that answers is reached whatever the interfaces look like.
+    ML::SetURLInMemory(router.baseUrl());
+    EXPECT_TRUE(ML::Connect());
+}
+
+TEST_F(RouterTransport, CallsInARowShareOneConnection)
+{
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
+    }
+    EXPECT_EQ(router.requests().size(), 6U);
+    EXPECT_EQ(connections().size(), 1U);
+
+    // The router closes an idle connection after a second: the next call opens another.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    router.clearRequests();
+    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
+    ASSERT_EQ(router.requests().size(), 1U);
+    const int afterIdle = router.requests()[0].peerPort;
+
+    // Leaving the session leaves its connection too.
+    ML::Disconnect();
+    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
+    EXPECT_EQ(router.requests().size(), 3U);
+    EXPECT_EQ(connections().size(), 2U);
+    EXPECT_NE(router.requests()[1].peerPort, afterIdle);
+}
