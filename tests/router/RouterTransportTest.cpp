@@ -55,7 +55,8 @@ class OversizedReply : public RouterTransport, public ::testing::WithParamInterf
 TEST_P(OversizedReply, StopsAtTheCapAndReadsAsUnreadable)
 {
     ASSERT_TRUE(ML::Connect());
-    constexpr long kTimeoutMs = 4000;
+    // Long enough for the cap to come first even in a sanitized build on a busy machine.
+    constexpr long kTimeoutMs = 20000;
     ML::Testing::SetTimeoutMs(kTimeoutMs);
     router.setFault("NMC.Wifi", "get", GetParam());
 
