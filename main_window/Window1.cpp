@@ -546,5 +546,10 @@ QString Window1::FormatDateISO(const QString& timestamp)
 
     // Whatever follows the seconds (fraction, Z, an offset) is ignored: UTC always.
     const QDateTime local = QDateTime(date, time, QTimeZone::utc()).toLocalTime();
-    return local.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss"));
+    if (local.date().year() >= 1000) {
+        return local.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss"));
+    }
+    // "yyyy" pads with zeros; the year is written without them.
+    return local.toString(QStringLiteral("dd/MM/")) + QString::number(local.date().year())
+        + local.toString(QStringLiteral(" 'à' HH:mm:ss"));
 }

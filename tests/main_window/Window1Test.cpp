@@ -729,6 +729,8 @@ TEST_F(FormatDateISOTest, ConvertsUTCToParisTimeOrReturnsTheTextUnchanged)
         EXPECT_EQ(Window1Testing::FormatDateISO(input), expected) << input.toStdString();
     }
     EXPECT_EQ(Window1Testing::FormatDateISO(QStringLiteral("2024-03-05T07:08:09Z")).size(), 21);
+    // The year has no leading zeros (the offset of so old a date is the zone's business).
+    EXPECT_TRUE(Window1Testing::FormatDateISO(QStringLiteral("0999-06-15T12:00:00Z")).startsWith(u"15/06/999 à "));
 }
 
 } // namespace
