@@ -508,7 +508,27 @@ void Window1::Button1_Pressed()
     Desktop::quit(0);
 }
 
-QString Window1::FormatDateISO(const QString& timestamp)
+int Window1::LocalOffsets::offsetAt(const QDateTime& utc)
+{
+    const auto offsetOf = [](qint64 seconds) {
+        return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toLocalTime().offsetFromUtc();
+    };
+    // A day whose first and last seconds have the same offset has no change of
+    // offset in between; a day with one is converted second by second.
+    const qint64 seconds = utc.toSecsSinceEpoch();
+    const qint64 day = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    if (const auto found = mByDay.constFind(day); found != mByDay.constEnd()) {
+        return found.value();
+    }
+    const int first = offsetOf(day * 86400);
+    if (first != offsetOf(day * 86400 + 86399)) {
+        return offsetOf(seconds);
+    }
+    mByDay.insert(day, first);
+    return first;
+}
+
+QString Window1::FormatDateISO(const QString& timestamp, LocalOffsets* offsets)
 {
     if (timestamp.size() < 19) {
         return timestamp;
@@ -545,6 +565,33 @@ QString Window1::FormatDateISO(const QString& timestamp)
     }
 
     // Whatever follows the seconds (fraction, Z, an offset) is ignored: UTC always.
-    const QDateTime local = QDateTime(date, time, QTimeZone::utc()).toLocalTime();
-    return local.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss"));
+    const QDateTime utc(date, time, QTimeZone::utc());
+    // Shifted by the offset, the UTC time shows the local time's fields.
+    const QDateTime local = offsets != nullptr ? utc.addSecs(offsets->offsetAt(utc)) : utc.toLocalTime();
+    const QDate localDate = local.date();
+    const QTime localTime = local.time();
+    if (localDate.year() < 1000 || localDate.year() > 9999) {
+        return local.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss"));
+    }
+    // The same text as toString("dd/MM/yyyy 'à' HH:mm:ss"), without parsing the format each time.
+    char16_t text[21];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = static_cast<char16_t>(u'0' + value % 10);
+        }
+    };
+    put(0, localDate.day(), 2);
+    text[2] = u'/';
+    put(3, localDate.month(), 2);
+    text[5] = u'/';
+    put(6, localDate.year(), 4);
+    text[10] = u' ';
+    text[11] = u'à';
+    text[12] = u' ';
+    put(13, localTime.hour(), 2);
+    text[15] = u':';
+    put(16, localTime.minute(), 2);
+    text[18] = u':';
+    put(19, localTime.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 21);
 }
