@@ -508,7 +508,27 @@ void Window1::Button1_Pressed()
     Desktop::quit(0);
 }
 
-QString Window1::FormatDateISO(const QString& timestamp)
+int Window1::LocalOffsets::offsetAt(const QDateTime& utc)
+{
+    const auto offsetOf = [](qint64 seconds) {
+        return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toLocalTime().offsetFromUtc();
+    };
+    // A day whose first and last seconds have the same offset has no change of
+    // offset in between; a day with one is converted second by second.
+    const qint64 seconds = utc.toSecsSinceEpoch();
+    const qint64 day = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    if (const auto found = mByDay.constFind(day); found != mByDay.constEnd()) {
+        return found.value();
+    }
+    const int first = offsetOf(day * 86400);
+    if (first != offsetOf(day * 86400 + 86399)) {
+        return offsetOf(seconds);
+    }
+    mByDay.insert(day, first);
+    return first;
+}
+
+QString Window1::FormatDateISO(const QString& timestamp, LocalOffsets* offsets)
 {
     if (timestamp.size() < 19) {
         return timestamp;
@@ -545,7 +565,9 @@ QString Window1::FormatDateISO(const QString& timestamp)
     }
 
     // Whatever follows the seconds (fraction, Z, an offset) is ignored: UTC always.
-    const QDateTime local = QDateTime(date, time, QTimeZone::utc()).toLocalTime();
+    const QDateTime utc(date, time, QTimeZone::utc());
+    // Shifted by the offset, the UTC time shows the local time's fields.
+    const QDateTime local = offsets != nullptr ? utc.addSecs(offsets->offsetAt(utc)) : utc.toLocalTime();
     if (local.date().year() >= 1000) {
         return local.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss"));
     }

@@ -5,6 +5,8 @@
 
 #include "ModuleLivebox.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -98,7 +100,16 @@ private:
     void btnRafraichir_Pressed();
     void chkMasquerPasswords_ValueChanged();
     void Button1_Pressed();
-    static QString FormatDateISO(const QString& timestamp);
+    // UTC to local offsets kept for one pass over many dates: the system's
+    // conversion reads the time-zone settings again at every call.
+    class LocalOffsets {
+    public:
+        int offsetAt(const QDateTime& utc);
+
+    private:
+        QHash<qint64, int> mByDay;
+    };
+    static QString FormatDateISO(const QString& timestamp, LocalOffsets* offsets = nullptr);
     // Makes the window at least as large as its content needs.
     void growToContent();
 
@@ -150,17 +161,18 @@ private:
 
     // ---- Devices ----
     void FillDevices();
-    // Widens the columns to their widest texts, once per fill.
-    void fitDevicesColumns();
-    // The rows of a devices list from the router's array of device records.
-    static void FillDevicesList(QTreeWidget* list, Json devices);
+    // Widens the columns to their widest texts (as FillDevicesList measured them), once per fill.
+    void fitDevicesColumns(const QList<int>& textWidths);
+    // The rows of a devices list from the router's array of device records; gives
+    // the width of each column's widest text (the name column's left at 0).
+    static QList<int> FillDevicesList(QTreeWidget* list, Json devices);
     // The one place that makes a row's cells.
-    static QStringList DeviceCells(const Json& device);
+    static QStringList DeviceCells(const Json& device, LocalOffsets* offsets = nullptr);
     static bool DeviceHasTag(const Json& device, const QString& word);
     static QString DeviceEtat(const Json& device);
     static QString DeviceConnexion(const Json& device);
     static QString DeviceIP(const Json& device);
-    static QString DeviceDerniereConnexion(const Json& device);
+    static QString DeviceDerniereConnexion(const Json& device, LocalOffsets* offsets = nullptr);
     static bool EstCeMac(const Json& device);
     void lstAppareils_ConstructContextualMenu(const QPoint& position);
     void lstAppareils_ContextualMenuItemSelected(const QString& tag);

@@ -202,11 +202,10 @@ void Window1::FillDevices()
         return;
     }
 
-    FillDevicesList(lstAppareils, std::move(*devices));
-    fitDevicesColumns();
+    fitDevicesColumns(FillDevicesList(lstAppareils, std::move(*devices)));
 }
 
-void Window1::FillDevicesList(QTreeWidget* list, Json devices)
+QList<int> Window1::FillDevicesList(QTreeWidget* list, Json devices)
 {
     list->clear();
     ListHelper::SetHeaders(list, {QStringLiteral("Nom"), QStringLiteral("État"), QStringLiteral("Connexion"),
@@ -214,45 +213,66 @@ void Window1::FillDevicesList(QTreeWidget* list, Json devices)
                                   QStringLiteral("Dernière connexion")});
     ListHelper::SetColumnWidths(list, QStringLiteral("160,80,95,100,125,*"));
 
+    // The name column keeps its width and elides; the others are measured from
+    // the cells as they are made, never read back from the rows.
+    constexpr int kFirstFitted = 1;
+    const int columns = list->columnCount();
+    std::vector<WidestText> widest(columns, WidestText(QFontMetricsF(list->font())));
+    LocalOffsets offsets;
+
     // The rows share the parsed list and point into it.
     const auto records = std::make_shared<Json>(std::move(devices));
+    auto& array = records->get_array();
+    // A record that is no object has nothing to show; the others still get their rows,
+    // the active ones first. Each record is looked at once.
+    enum : char { kNoRow, kActive, kInactive };
+    std::vector<char> kinds(array.size(), kNoRow);
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        if (array[i].is_object()) {
+            kinds[i] = DeviceActive(array[i]) ? kActive : kInactive;
+        }
+    }
     QList<QTreeWidgetItem*> rows;
-    for (const bool activePass : {true, false}) {
-        for (Json& device : records->get_array()) {
-            // A record that is no object has nothing to show; the others still get their rows.
-            if (!device.is_object() || DeviceActive(device) != activePass) {
+    rows.reserve(static_cast<qsizetype>(array.size()));
+    for (const char pass : {kActive, kInactive}) {
+        for (std::size_t i = 0; i < array.size(); ++i) {
+            if (kinds[i] != pass) {
                 continue;
             }
-            rows.append(new DeviceRow(DeviceCells(device), records, device));
+            Json& device = array[i];
+            const QStringList cells = DeviceCells(device, &offsets);
+            for (int column = kFirstFitted; column < columns && column < cells.size(); ++column) {
+                widest[column].add(cells[column]);
+            }
+            rows.append(new DeviceRow(cells, records, device));
         }
     }
     list->addTopLevelItems(rows);
+
+    QList<int> widths(columns, 0);
+    for (int column = kFirstFitted; column < columns; ++column) {
+        widths[column] = widest[column].width();
+    }
+    return widths;
 }
 
-QStringList Window1::DeviceCells(const Json& device)
+QStringList Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
 {
     return {DeviceText(device, "Name"), DeviceEtat(device),        DeviceConnexion(device),
-            DeviceIP(device),           DeviceText(device, "Key"), DeviceDerniereConnexion(device)};
+            DeviceIP(device),           DeviceText(device, "Key"), DeviceDerniereConnexion(device, offsets)};
 }
 
-void Window1::fitDevicesColumns()
+void Window1::fitDevicesColumns(const QList<int>& textWidths)
 {
-    // The name column keeps its width and elides; the others show their whole
-    // texts, and the list scrolls sideways when they no longer fit.
-    constexpr int kFirstFitted = 1;
-    const int columns = lstAppareils->columnCount();
-    std::vector<WidestText> widest(columns, WidestText(QFontMetricsF(lstAppareils->font())));
-    for (int i = 0; i < lstAppareils->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lstAppareils->topLevelItem(i);
-        for (int column = kFirstFitted; column < columns; ++column) {
-            widest[column].add(row->text(column));
-        }
-    }
-    // A cell's text has the style's focus margin and one pixel on each side.
+    // Past the name column, the columns show their whole texts, and the list scrolls sideways
+    // when they no longer fit. A cell's text has the style's focus margin and
+    // one pixel on each side.
     const int margins = 2 * (lstAppareils->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstAppareils) + 1);
+    const int columns = lstAppareils->columnCount();
     QList<int> minimums(columns, 0);
-    for (int column = kFirstFitted; column < columns; ++column) {
-        minimums[column] = qMax(widest[column].width() + margins, lstAppareils->header()->sectionSizeHint(column));
+    for (int column = 1; column < columns; ++column) {
+        const int text = column < textWidths.size() ? textWidths[column] : 0;
+        minimums[column] = qMax(text + margins, lstAppareils->header()->sectionSizeHint(column));
     }
     ListHelper::SetMinimumColumnWidths(lstAppareils, minimums);
     lstAppareils->header()->setSectionResizeMode(QHeaderView::Interactive);
@@ -313,13 +333,13 @@ QString Window1::DeviceIP(const Json& device)
     return QString();
 }
 
-QString Window1::DeviceDerniereConnexion(const Json& device)
+QString Window1::DeviceDerniereConnexion(const Json& device, LocalOffsets* offsets)
 {
     const QString lastConnection = DeviceText(device, "LastConnection");
     if (lastConnection.isEmpty() || lastConnection.startsWith(QLatin1String("0001"))) {
         return QString();
     }
-    const QString local = FormatDateISO(lastConnection);
+    const QString local = FormatDateISO(lastConnection, offsets);
     // dd/mm/yyyy à hh:mm:ss loses its seconds; any other form is shown whole.
     return local.size() == 21 ? local.left(18) : local;
 }

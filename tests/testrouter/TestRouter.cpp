@@ -1471,6 +1471,7 @@ bool TestRouter::start(int port)
         d->stopping = false;
     }
     auto server = std::make_unique<httplib::Server>();
+    server->set_tcp_nodelay(true);
     Impl* impl = d.get();
     const auto serve = [impl](const httplib::Request& request, httplib::Response& response) {
         Impl::Reply reply = impl->handle(request);
