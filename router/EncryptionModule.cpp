@@ -10,8 +10,11 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace EncryptionModule {
 
@@ -50,6 +53,53 @@ bool deriveKey(const std::string& salt, const std::string& machineId, KeyAndIv& 
                                          static_cast<int>(machineId.size()), kIterations, out.key.data(),
                                          out.iv.data());
     return keyLength == EVP_CIPHER_get_key_length(EVP_aes_256_cfb128());
+}
+
+// The derivation costs 1000 SHA-512 rounds and depends only on the salt and the
+// identifier, which barely change in a process: keep the last few results.
+class KeyCache {
+public:
+    bool get(const std::string& salt, const std::string& machineId, KeyAndIv& out)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& entry : entries_) {
+            if (entry->salt == salt && entry->machineId == machineId) {
+                out.key = entry->keyIv.key;
+                out.iv = entry->keyIv.iv;
+                return true;
+            }
+        }
+        auto entry = std::make_unique<Entry>();
+        entry->salt = salt;
+        entry->machineId = machineId;
+        if (!deriveKey(salt, machineId, entry->keyIv)) {
+            return false;
+        }
+        out.key = entry->keyIv.key;
+        out.iv = entry->keyIv.iv;
+        // Stored data with arbitrary salts must not grow the cache without bound.
+        if (entries_.size() >= kCapacity) {
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back(std::move(entry));
+        return true;
+    }
+
+private:
+    struct Entry {
+        std::string salt;
+        std::string machineId;
+        KeyAndIv keyIv;
+    };
+    static constexpr std::size_t kCapacity = 4;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+bool cachedKey(const std::string& salt, const std::string& machineId, KeyAndIv& out)
+{
+    static KeyCache cache;
+    return cache.get(salt, machineId, out);
 }
 
 std::optional<std::string> sha512(const std::string& data)
@@ -105,7 +155,7 @@ std::string Encrypt(const std::string& machineId, const std::string& password)
     const auto digest = sha512(password);
     KeyAndIv keyIv;
     const std::string salt(kSalt);
-    if (!digest || !deriveKey(salt, machineId, keyIv)) {
+    if (!digest || !cachedKey(salt, machineId, keyIv)) {
         return {};
     }
     const auto cipherText = runCipher(true, keyIv, password);
@@ -122,14 +172,11 @@ std::string Decrypt(const std::string& machineId, const std::string& stored)
     // Lenient like the usual decoders: a line break or a stray character in a
     // hand-edited settings file is skipped; the digest catches real damage.
     const std::string data = QByteArray::fromBase64(QByteArray::fromStdString(stored)).toStdString();
-    if (data.size() < static_cast<size_t>(kSaltLength)) {
+    if (data.size() < static_cast<size_t>(kSaltLength + kDigestLength)) {
         return {};
     }
     KeyAndIv keyIv;
-    if (!deriveKey(data.substr(0, kSaltLength), machineId, keyIv)) {
-        return {};
-    }
-    if (data.size() < static_cast<size_t>(kSaltLength + kDigestLength)) {
+    if (!cachedKey(data.substr(0, kSaltLength), machineId, keyIv)) {
         return {};
     }
     const std::string cipherText = data.substr(kSaltLength, data.size() - kSaltLength - kDigestLength);

@@ -27,6 +27,12 @@ QTreeWidget& DevicesList()
 
 } // namespace
 
+// Fontconfig keeps a cache that it never frees; reported at exit, it is not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::Isolate();

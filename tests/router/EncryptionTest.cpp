@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace EM = EncryptionModule;
 namespace ML = ModuleLivebox;
 
@@ -81,6 +84,29 @@ TEST(StoredPassword, RoundTripsOnlyWithTheSameIdentifier)
     EXPECT_EQ(longStored.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(decoded(longStored).size(), 572);
     EXPECT_EQ(EM::Decrypt(kId, longStored), std::string(500, 'p'));
+}
+
+TEST(StoredPassword, KeysStayApartWhenManyIdentifiersAlternate)
+{
+    // More identifiers than the derived keys kept in memory, visited twice: a key
+    // reused for the wrong identifier, or lost, shows as a changed stored form.
+    std::vector<std::string> ids;
+    std::vector<std::string> stored;
+    for (char c = 'A'; c <= 'H'; ++c) {
+        ids.push_back(std::string(32, c));
+        stored.push_back(EM::Encrypt(ids.back(), "pw"));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(ids[i]);
+            EXPECT_EQ(EM::Encrypt(ids[i], "pw"), stored[i]);
+            EXPECT_EQ(EM::Decrypt(ids[i], stored[i]), "pw");
+            EXPECT_EQ(EM::Decrypt(ids[(i + 1) % ids.size()], stored[i]), "");
+        }
+    }
+    for (size_t i = 1; i < stored.size(); ++i) {
+        EXPECT_NE(stored[i], stored[0]);
+    }
 }
 
 TEST(StoredPassword, RefusesDamagedOrShortData)
