@@ -1,5 +1,7 @@
 #include "TestRouter.h"
 
+#include "AsciiCase.h"
+
 #include <httplib.h>
 #include <openssl/evp.h>
 
@@ -35,14 +37,6 @@ constexpr const char* kWs1 = "application/x-sah-ws-1-call+json";
 constexpr const char* kWs4 = "application/x-sah-ws-4-call+json; charset=UTF-8";
 constexpr const char* kNever = "0001-01-01T00:00:00Z";
 constexpr int kLockSeconds = 60;
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 std::string trim(const std::string& text)
 {
@@ -846,7 +840,7 @@ Json TestRouter::defaultState()
 std::string TestRouter::Request::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers) {
-        if (equalsIgnoringCase(key, name)) {
+        if (AsciiCase::Equals(key, name)) {
             return value;
         }
     }
@@ -1373,7 +1367,7 @@ Content TestRouter::Impl::call(const std::string& service, const std::string& me
         if (method == "destroyDevice") {
             const std::string key = stringParam(params, "key");
             const auto it = std::find_if(devices.begin(), devices.end(), [&](const Json& record) {
-                return equalsIgnoringCase(stringParam(record, "Key"), key);
+                return AsciiCase::Equals(stringParam(record, "Key"), key);
             });
             if (key.empty() || it == devices.end()) {
                 return status(false);
@@ -1387,7 +1381,7 @@ Content TestRouter::Impl::call(const std::string& service, const std::string& me
         Json& devices = state["devices"];
         if (devices.is_array()) {
             for (Json& record : devices) {
-                if (!equalsIgnoringCase(stringParam(record, "Key"), key)) {
+                if (!AsciiCase::Equals(stringParam(record, "Key"), key)) {
                     continue;
                 }
                 if (method == "get") {
