@@ -5,7 +5,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -84,9 +83,7 @@ std::vector<std::pair<std::string, std::string>> responseHeaders(CURL* handle)
 
 bool isHttps(const std::string& url)
 {
-    return url.size() >= 8 && std::equal(url.begin(), url.begin() + 8, "https://", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return curl_strnequal(url.c_str(), "https://", 8) != 0;
 }
 
 Result exchange(CURL* h, const Request& request)

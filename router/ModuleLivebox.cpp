@@ -1,5 +1,6 @@
 #include "ModuleLivebox.h"
 
+#include "AsciiCase.h"
 #include "DefaultGateway.h"
 #include "EncryptionModule.h"
 #include "HttpClient.h"
@@ -53,11 +54,6 @@ Seams gSeams;
 QString qs(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return qs(a).compare(qs(b), Qt::CaseInsensitive) == 0;
 }
 
 // ---- Reading router replies without throwing ------------------------------------
@@ -323,7 +319,7 @@ bool Connect()
             return false;
         }
         const std::string gateway = CleanURL(GetDefaultGateway());
-        if (gateway.empty() || equalsIgnoringCase(gateway, gState.url)) {
+        if (gateway.empty() || AsciiCase::Equals(gateway, gState.url)) {
             return false;
         }
         const std::string previousURL = gState.url;
@@ -409,7 +405,7 @@ bool APIExists(const std::string& service, const std::string& method)
         if (errors->is_array()) {
             for (const Json& error : errors->get_array()) {
                 const auto description = ReplyRead::Text(ReplyRead::Member(&error, "description"));
-                if (description && equalsIgnoringCase(*description, kNotFoundDescription)) {
+                if (description && AsciiCase::Equals(*description, kNotFoundDescription)) {
                     return false;
                 }
             }
@@ -646,16 +642,16 @@ bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reas
 
 std::string RebootReasonLabel(const std::string& shutdownReason, const std::string& bootReason)
 {
-    if (equalsIgnoringCase(shutdownReason, "Upgrade")) {
+    if (AsciiCase::Equals(shutdownReason, "Upgrade")) {
         return "mise à jour logicielle";
     }
-    if (equalsIgnoringCase(shutdownReason, "GUI_Reboot")) {
+    if (AsciiCase::Equals(shutdownReason, "GUI_Reboot")) {
         return "redémarrage manuel";
     }
     if (!shutdownReason.empty()) {
         return shutdownReason;
     }
-    if (equalsIgnoringCase(bootReason, "Unsupported chipset")) {
+    if (AsciiCase::Equals(bootReason, "Unsupported chipset")) {
         return "coupure de courant ou interrupteur";
     }
     return "raison inconnue";

@@ -1,5 +1,7 @@
 #include "ReplyRead.h"
 
+#include "AsciiCase.h"
+
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -14,20 +16,6 @@
 namespace ReplyRead {
 
 namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool isValidUtf8(std::string_view text)
 {
@@ -179,7 +167,7 @@ const Json* MemberIgnoringCase(const Json* object, std::string_view key)
         return nullptr;
     }
     for (const auto& member : object->get_object()) {
-        if (equalsIgnoringAsciiCase(member.key(), key)) {
+        if (AsciiCase::Equals(member.key(), key)) {
             return member.value().is_null() ? nullptr : &member.value();
         }
     }

@@ -1,12 +1,11 @@
 #pragma once
 
-// A window opened against a fresh test router, for the tests of the tabs, the
-// devices list and the export.
+// The window fixture with this machine kept out of the router's devices, for the
+// tests of the tabs, the devices list and the export.
 
-#include "ModuleLivebox.h"
 #include "NetworkInterfaces.h"
 #include "TabsTesting.h"
-#include "TestRouter.h"
+#include "WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +39,24 @@ private:
     QByteArray mSaved;
 };
 
-class TabsRouterTest : public ::testing::Test {
+class TabsRouterTest : public WindowFixture {
 protected:
     using Fault = kestrane::test::TestRouter::Fault;
 
     void SetUp() override
     {
-        ASSERT_TRUE(router.start());
-        ModuleLivebox::SetURLInMemory(router.baseUrl());
-        ModuleLivebox::SetPasswordInMemory(router.password());
+        WindowFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // This machine is none of the router's devices unless a test says so.
         Platform::Testing::SetNetworkInterfaces([] { return QList<Platform::NetworkInterface>{}; });
     }
 
     void TearDown() override
     {
-        Window1::destroyInstance();
+        WindowFixture::TearDown();
         Platform::Testing::SetNetworkInterfaces({});
-        router.stop();
     }
 
     // The window, opened on first use; the requests of its opening are forgotten.
@@ -79,8 +78,6 @@ protected:
     {
         router.setRawReply(service, method, 200, R"({"result":{"status":true,"data":)" + data + "}}");
     }
-
-    kestrane::test::TestRouter router;
 
 private:
     Window1* mWindow = nullptr;

@@ -4,6 +4,7 @@
 // the information tabs, the devices list and the export. Each test file that
 // includes this is its own executable.
 
+#include "QStringPrinter.h"
 #include "Window1.h"
 
 #include <QString>
@@ -12,13 +13,6 @@
 
 #include <initializer_list>
 #include <utility>
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 struct Window1Testing {
     using Json = Window1::Json;

@@ -6,6 +6,7 @@
 
 #include "Desktop.h"
 #include "ModuleLivebox.h"
+#include "QStringPrinter.h"
 #include "TestRouter.h"
 #include "Window1.h"
 
@@ -15,15 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 class WindowFixture : public ::testing::Test {
 protected:

@@ -49,11 +49,7 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target)
     const std::string line(data, size * count);
     const std::string name = "set-cookie:";
     if (line.size() > name.size()) {
-        std::string start = line.substr(0, name.size());
-        for (char& c : start) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (start == name) {
+        if (curl_strnequal(line.c_str(), name.c_str(), name.size()) != 0) {
             std::string value = line.substr(name.size());
             value.erase(0, value.find_first_not_of(' '));
             value.erase(value.find_last_not_of("\r\n") + 1);
