@@ -8,8 +8,7 @@
 
 App::App(int& argc, char** argv)
     : QApplication(argc, argv)
-{
-}
+{}
 
 App::~App()
 {

@@ -103,8 +103,7 @@ void MainMenuBar::Untitled0()
     // macOS would then show its own "About Kestrane" in place of this text.
     newItem(menu, "mnuAbout", QStringLiteral("À propos de Kestrane"), QAction::ApplicationSpecificRole);
     newSeparator(menu, "UntitledSeparator");
-    newItem(menu, "mnuCheckUpdate", QStringLiteral("Rechercher une mise à jour..."),
-            QAction::ApplicationSpecificRole);
+    newItem(menu, "mnuCheckUpdate", QStringLiteral("Rechercher une mise à jour..."), QAction::ApplicationSpecificRole);
     newItem(menu, "mnuDonate", QStringLiteral("Faire un don..."), QAction::ApplicationSpecificRole);
 }
 

@@ -22,7 +22,7 @@ QString aide()
 {
     return QStringLiteral("Si elle est momentanément indisponible, patientez puis réessayez. "
                           "Sinon, essayez l’une de ces adresses : ")
-        + QString::fromUtf8(ModuleLivebox::kDefaultURL) + QStringLiteral(", http://livebox/ ou http://192.168.1.1/");
+           + QString::fromUtf8(ModuleLivebox::kDefaultURL) + QStringLiteral(", http://livebox/ ou http://192.168.1.1/");
 }
 
 } // namespace

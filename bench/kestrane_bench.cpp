@@ -127,12 +127,12 @@ struct BareClient {
     bool login(const std::string& password)
     {
         const std::string body = R"({"service":"sah.Device.Information","method":"createContext","parameters":)"
-                                 R"({"applicationName":"webui","username":"admin","password":")" +
-                                 password + R"("}})";
+                                 R"({"applicationName":"webui","username":"admin","password":")"
+                                 + password + R"("}})";
         std::vector<std::string> cookies;
-        const Json reply = Json::parse(post({"Authorization: X-Sah-Login", "Content-Type: application/x-sah-ws-4-call+json"},
-                                            body, &cookies),
-                                       nullptr, false);
+        const Json reply = Json::parse(
+            post({"Authorization: X-Sah-Login", "Content-Type: application/x-sah-ws-4-call+json"}, body, &cookies),
+            nullptr, false);
         if (!reply.is_object() || !reply.contains("data")) {
             return false;
         }
@@ -186,8 +186,8 @@ int main(int argc, char** argv)
 
     // A router that knows `count` devices, copies of its own with unique keys and names;
     // then the list's reply as fixed bytes, so that the test router's work is left out.
-    const Json served = Json::parse(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"),
-                                    nullptr, false);
+    const Json served =
+        Json::parse(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"), nullptr, false);
     const Json known = served.is_object() ? served.value("/result/status"_json_pointer, Json()) : Json();
     if (!known.is_array() || known.empty()) {
         std::fprintf(stderr, "the test router knows no device\n");
@@ -241,9 +241,9 @@ int main(int argc, char** argv)
         start = Clock::now();
         plainList.clear();
         QList<QTreeWidgetItem*> items;
-        const QStringList texts{QStringLiteral("Appareil"), QStringLiteral("Connecté"), QStringLiteral("Wi-Fi 5 GHz"),
-                                QStringLiteral("192.168.1.20"), QStringLiteral("02:00:00:00:00:01"),
-                                QStringLiteral("05/03/2024 à 08:08")};
+        const QStringList texts{QStringLiteral("Appareil"),          QStringLiteral("Connecté"),
+                                QStringLiteral("Wi-Fi 5 GHz"),       QStringLiteral("192.168.1.20"),
+                                QStringLiteral("02:00:00:00:00:01"), QStringLiteral("05/03/2024 à 08:08")};
         for (size_t row = 0; row < kManyDevices; ++row) {
             items.append(new QTreeWidgetItem(texts));
         }

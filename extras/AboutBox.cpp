@@ -1,8 +1,7 @@
 // The about box.
 
-#include "Extras.h"
-
 #include "Desktop.h"
+#include "Extras.h"
 
 namespace Extras {
 
@@ -12,10 +11,10 @@ void ShowAboutDialog()
     dialog.icon = Desktop::Icon::Note;
     dialog.title = QStringLiteral("À propos de Kestrane");
     dialog.message = u"Kestrane " + CurrentVersionText();
-    dialog.explanation = QStringLiteral(
-        "Application de contrôle pour les routeurs Orange Livebox 4, 5, 6, 7, W7 et S.\n\n"
-        "Permet la gestion du Wi-Fi, des sauvegardes, de la luminosité des LED, "
-        "du DECT et des actions système de votre Livebox.");
+    dialog.explanation =
+        QStringLiteral("Application de contrôle pour les routeurs Orange Livebox 4, 5, 6, 7, W7 et S.\n\n"
+                       "Permet la gestion du Wi-Fi, des sauvegardes, de la luminosité des LED, "
+                       "du DECT et des actions système de votre Livebox.");
     dialog.actionCaption = QStringLiteral("Visiter le site");
     dialog.cancelCaption = QStringLiteral("OK");
     dialog.cancelIsDefault = true;

@@ -23,8 +23,8 @@ bool MenuDonate();
 // Why an update check failed.
 struct UpdateError {
     enum class Kind { None, Network, General } kind = Kind::None;
-    long code = 0;    // Network: the transport error number (-1001, -1003, -1004, -1009, …)
-    QString message;  // Network: the transport's message; General: the French text shown
+    long code = 0;   // Network: the transport error number (-1001, -1003, -1004, -1009, …)
+    QString message; // Network: the transport's message; General: the French text shown
 };
 
 // True when the server offers a newer version (the offer has been shown);
@@ -35,10 +35,10 @@ qint64 CompareVersions(const QString& a, const QString& b);
 void ShowAboutDialog();
 
 // Used inside the module; public so that they can be tested on their own.
-QString CurrentVersionText();  // "1.1.0": major.minor.bug of the version data
-QUrl UpdateFileUrl();          // <update server>/auto-update/kestrane/version.txt
-QUrl DownloadPageUrl();        // <web site>/kestrane/
-QUrl WebSiteUrl();             // the about box's link
+QString CurrentVersionText(); // "1.1.0": major.minor.bug of the version data
+QUrl UpdateFileUrl();         // <update server>/auto-update/kestrane/version.txt
+QUrl DownloadPageUrl();       // <web site>/kestrane/
+QUrl WebSiteUrl();            // the about box's link
 // The page at path ("/…") under a build setting's address, written with or without its final "/".
 QUrl PageUnder(const QString& address, const QString& path);
 // The dialog of a failed check (network error by number, or the check's own text).

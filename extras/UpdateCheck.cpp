@@ -1,8 +1,7 @@
 // The update check: the maker's version file against the running version.
 
-#include "Extras.h"
-
 #include "Desktop.h"
+#include "Extras.h"
 #include "HttpClient.h"
 #include "KestraneConfig.h"
 
@@ -63,8 +62,7 @@ qint64 partValue(const QString& text)
         const int digit = part[i].unicode() - u'0';
         if (value > (kMax - digit) / 10) {
             value = kMax;
-            for (; i < part.size() && part[i] >= u'0' && part[i] <= u'9'; ++i) {
-            }
+            for (; i < part.size() && part[i] >= u'0' && part[i] <= u'9'; ++i) {}
             break;
         }
         value = value * 10 + digit;
@@ -113,7 +111,7 @@ void showNewerVersionDialog(const QString& serverVersion, const QString& current
 QString CurrentVersionText()
 {
     return QString::number(KESTRANE_VERSION_MAJOR) + u'.' + QString::number(KESTRANE_VERSION_MINOR) + u'.'
-        + QString::number(KESTRANE_VERSION_BUG);
+           + QString::number(KESTRANE_VERSION_BUG);
 }
 
 QUrl UpdateFileUrl()
@@ -199,8 +197,8 @@ bool CheckUpdate(UpdateError& error)
     // The status first: an error page may well hold something that looks like a version.
     if (reply.status != 200) {
         error.kind = UpdateError::Kind::General;
-        error.message = u"Erreur serveur (HTTP " + QString::number(reply.status)
-            + u") lors de la vérification de mise à jour.";
+        error.message =
+            u"Erreur serveur (HTTP " + QString::number(reply.status) + u") lors de la vérification de mise à jour.";
         return false;
     }
     const QString serverVersion = QString::fromStdString(reply.body).trimmed();

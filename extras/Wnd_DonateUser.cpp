@@ -1,7 +1,7 @@
 #include "Wnd_DonateUser.h"
 
-#include "DonateButton.h"
 #include "Desktop.h"
+#include "DonateButton.h"
 #include "Extras.h"
 #include "KestraneConfig.h"
 #include "TextWrap.h"
@@ -31,9 +31,8 @@ constexpr int kWeroHeight = 245;
 } // namespace
 
 Wnd_DonateUser::Wnd_DonateUser(QWidget* parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                  | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint)
 {
     initKestraneResources();
     setObjectName(QStringLiteral("Wnd_DonateUser"));
@@ -72,8 +71,8 @@ Wnd_DonateUser::Wnd_DonateUser(QWidget* parent)
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    TextWrap::setWrappedText(Label3,
-                             QStringLiteral("Après votre virement, cliquez sur le logo Wero pour nous envoyer un e-mail."));
+    TextWrap::setWrappedText(
+        Label3, QStringLiteral("Après votre virement, cliquez sur le logo Wero pour nous envoyer un e-mail."));
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label3->setTextInteractionFlags(Qt::NoTextInteraction);
     Label3->setGeometry(kMargin, 433, labelWidth, 56);
@@ -106,8 +105,8 @@ QString Wnd_DonateUser::MailtoAddress()
         "Vos remarques au besoin : ");
     // Everything but the unreserved characters is percent-encoded, from UTF-8.
     return u"mailto:" + QStringLiteral(KESTRANE_CONTACT_EMAIL) + u"?subject="
-        + QString::fromLatin1(QUrl::toPercentEncoding(subject)) + u"&body="
-        + QString::fromLatin1(QUrl::toPercentEncoding(body));
+           + QString::fromLatin1(QUrl::toPercentEncoding(subject)) + u"&body="
+           + QString::fromLatin1(QUrl::toPercentEncoding(body));
 }
 
 QUrl Wnd_DonateUser::PayPalUrl()

@@ -18,11 +18,10 @@ public:
 
     // `record` lies inside `list`.
     DeviceRow(const QStringList& cells, std::shared_ptr<ModuleLivebox::Json> list, ModuleLivebox::Json& record)
-        : QTreeWidgetItem(cells, Type)
-        , mList(std::move(list))
-        , mRecord(&record)
-    {
-    }
+        : QTreeWidgetItem(cells, Type),
+          mList(std::move(list)),
+          mRecord(&record)
+    {}
 
     // The whole name as the tooltip of its cell, which the list may elide.
     QVariant data(int column, int role) const override

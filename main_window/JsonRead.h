@@ -46,7 +46,10 @@ inline std::optional<qint64> Integer(const Json* value)
 using ReplyRead::Boolean;
 
 // The elements of an array, in order; `array` must be one.
-inline const boost::json::array& Elements(const Json& array) { return array.get_array(); }
+inline const boost::json::array& Elements(const Json& array)
+{
+    return array.get_array();
+}
 // Calls visit(key, value) for each member of an object in its order; `object` must be one.
 template <typename Visit>
 void ForEachMember(const Json& object, Visit&& visit)
@@ -57,7 +60,10 @@ void ForEachMember(const Json& object, Visit&& visit)
     }
 }
 // The member under `key` of an object, JSON null included; nullptr when absent.
-inline const Json* MemberOrNull(const Json& object, std::string_view key) { return object.get_object().if_contains(key); }
+inline const Json* MemberOrNull(const Json& object, std::string_view key)
+{
+    return object.get_object().if_contains(key);
+}
 // A string member as UTF-8 without copying; empty for any other kind.
 inline std::string_view TextView(const Json* object, const char* key)
 {
@@ -71,10 +77,22 @@ inline void SetText(Json& object, std::string_view key, const QString& text)
 }
 
 // Member readers built on the above.
-inline std::optional<QString> Text(const Json* object, const char* key) { return Text(Member(object, key)); }
-inline std::optional<qint64> Integer(const Json* object, const char* key) { return Integer(Member(object, key)); }
-inline std::optional<bool> Boolean(const Json* object, const char* key) { return Boolean(Member(object, key)); }
+inline std::optional<QString> Text(const Json* object, const char* key)
+{
+    return Text(Member(object, key));
+}
+inline std::optional<qint64> Integer(const Json* object, const char* key)
+{
+    return Integer(Member(object, key));
+}
+inline std::optional<bool> Boolean(const Json* object, const char* key)
+{
+    return Boolean(Member(object, key));
+}
 // The member as text, or the empty text.
-inline QString TextOrEmpty(const Json* object, const char* key) { return Text(object, key).value_or(QString()); }
+inline QString TextOrEmpty(const Json* object, const char* key)
+{
+    return Text(object, key).value_or(QString());
+}
 
 } // namespace JsonRead

@@ -16,8 +16,8 @@ class ColumnWidthKeeper final : public QObject {
 
 public:
     explicit ColumnWidthKeeper(QTreeWidget* list)
-        : QObject(list)
-        , mList(list)
+        : QObject(list),
+          mList(list)
     {
         list->viewport()->installEventFilter(this);
     }

@@ -258,9 +258,9 @@ QWidget* Window1::BuildActionsTab()
         swGuestWifi = named(new SwitchControl(grpWifi), "swGuestWifi");
         Label5 = newLabel(QStringLiteral("Activer le planificateur Wi-Fi"), "Label5", grpWifi);
         swWifiScheduler = named(new SwitchControl(grpWifi), "swWifiScheduler");
-        lblplanificateurwifi = newGreyLabel(
-            QStringLiteral("Le planificateur doit être configuré depuis l’interface Web de la Livebox."),
-            "lblplanificateurwifi", grpWifi);
+        lblplanificateurwifi =
+            newGreyLabel(QStringLiteral("Le planificateur doit être configuré depuis l’interface Web de la Livebox."),
+                         "lblplanificateurwifi", grpWifi);
         rows->addWidget(Label1, 0, 0);
         rows->addWidget(swWifi, 0, 1, Qt::AlignRight);
         rows->addWidget(Label2, 1, 0);
@@ -341,8 +341,9 @@ QWidget* Window1::BuildActionsTab()
     }
 
     const std::pair<QLabel*, QWidget*> labelled[] = {
-        {Label1, swWifi},           {Label2, swGuestWifi}, {Label5, swWifiScheduler}, {Label4, swAutoBackup},
-        {Label3, swShowWifiPassword}, {Label7, sldLedOrange}, {Label8, sldLedWhite},     {Label6, popRingtone},
+        {Label1, swWifi},       {Label2, swGuestWifi},        {Label5, swWifiScheduler},
+        {Label4, swAutoBackup}, {Label3, swShowWifiPassword}, {Label7, sldLedOrange},
+        {Label8, sldLedWhite},  {Label6, popRingtone},
     };
     for (const auto& [label, control] : labelled) {
         linkLabel(label, control);
@@ -573,5 +574,5 @@ QString Window1::FormatDateISO(const QString& timestamp, LocalOffsets* offsets)
     }
     // "yyyy" pads with zeros; the year is written without them.
     return local.toString(QStringLiteral("dd/MM/")) + QString::number(local.date().year())
-        + local.toString(QStringLiteral(" 'à' HH:mm:ss"));
+           + local.toString(QStringLiteral(" 'à' HH:mm:ss"));
 }

@@ -1,8 +1,7 @@
 // Actions tab: the switches, the light sliders, the ring button and the pass
 // that sets them all from the router.
-#include "Window1.h"
-
 #include "SwitchControl.h"
+#include "Window1.h"
 
 #include <QApplication>
 #include <QComboBox>

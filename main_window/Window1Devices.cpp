@@ -39,10 +39,9 @@ class CtrlClickMenu final : public QObject {
 
 public:
     CtrlClickMenu(QObject* parent, std::function<void(const QPoint&)> open)
-        : QObject(parent)
-        , mOpen(std::move(open))
-    {
-    }
+        : QObject(parent),
+          mOpen(std::move(open))
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -68,10 +67,9 @@ class KeepSelectionOnEmptyRightPress final : public QObject {
 
 public:
     explicit KeepSelectionOnEmptyRightPress(QAbstractItemView* list)
-        : QObject(list->viewport())
-        , mList(list)
-    {
-    }
+        : QObject(list->viewport()),
+          mList(list)
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -111,8 +109,7 @@ class WidestText final {
 public:
     explicit WidestText(const QFontMetricsF& metrics)
         : mMetrics(metrics)
-    {
-    }
+    {}
 
     void add(const QString& text)
     {
@@ -120,7 +117,8 @@ public:
         if (mTop.size() == kKept && estimate <= mTop.back().first) {
             return;
         }
-        const auto place = std::find_if(mTop.begin(), mTop.end(), [estimate](const auto& entry) { return estimate > entry.first; });
+        const auto place =
+            std::find_if(mTop.begin(), mTop.end(), [estimate](const auto& entry) { return estimate > entry.first; });
         mTop.insert(place, {estimate, text});
         if (mTop.size() > kKept) {
             mTop.pop_back();
@@ -188,8 +186,9 @@ void Window1::FillDevices()
     }
 #ifndef Q_OS_MACOS
     if (lstAppareils->viewport()->findChild<CtrlClickMenu*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
-        auto* filter = new CtrlClickMenu(lstAppareils->viewport(),
-                                         [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); });
+        auto* filter = new CtrlClickMenu(lstAppareils->viewport(), [this](const QPoint& position) {
+            lstAppareils_ConstructContextualMenu(position);
+        });
         lstAppareils->viewport()->installEventFilter(filter);
     }
 #endif
@@ -267,7 +266,8 @@ void Window1::fitDevicesColumns(const QList<int>& textWidths)
     // Past the name column, the columns show their whole texts, and the list scrolls sideways
     // when they no longer fit. A cell's text has the style's focus margin and
     // one pixel on each side.
-    const int margins = 2 * (lstAppareils->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstAppareils) + 1);
+    const int margins =
+        2 * (lstAppareils->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstAppareils) + 1);
     const int columns = lstAppareils->columnCount();
     QList<int> minimums(columns, 0);
     for (int column = 1; column < columns; ++column) {
@@ -491,7 +491,8 @@ void Window1::BloquerAppareil()
         done = Desktop::whileBusy([&] { return ModuleLivebox::BlockDevice(key); });
     }
     if (!done) {
-        Desktop::showMessageBox(WithLastError(QStringLiteral("Impossible de modifier l'accès Internet de l'appareil.")));
+        Desktop::showMessageBox(
+            WithLastError(QStringLiteral("Impossible de modifier l'accès Internet de l'appareil.")));
         return;
     }
 

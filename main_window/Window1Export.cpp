@@ -11,12 +11,11 @@
 void Window1::btnExporter_Pressed()
 {
     const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
-    const QString suggested = QStringLiteral("Infos_Livebox_") + QString(model).replace(QLatin1Char(' '), QLatin1Char('_'))
-                              + QStringLiteral(".txt");
-    const QString path = Desktop::getSaveFileName(QStringLiteral("Exporter les informations Livebox"),
-                                                  QStringLiteral("Choisissez l'emplacement du fichier"),
-                                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                                  suggested);
+    const QString suggested = QStringLiteral("Infos_Livebox_")
+                              + QString(model).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".txt");
+    const QString path = Desktop::getSaveFileName(
+        QStringLiteral("Exporter les informations Livebox"), QStringLiteral("Choisissez l'emplacement du fichier"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), suggested);
     if (path.isEmpty()) {
         return;
     }
@@ -52,7 +51,8 @@ void Window1::btnExporter_Pressed()
     Desktop::MessageDialog success;
     success.icon = Desktop::Icon::Note;
     success.message = QStringLiteral("Export réussi");
-    success.explanation = QStringLiteral("Les informations ont été enregistrées dans :\n\n") + QFileInfo(path).absoluteFilePath();
+    success.explanation =
+        QStringLiteral("Les informations ont été enregistrées dans :\n\n") + QFileInfo(path).absoluteFilePath();
     Desktop::showMessageDialog(success);
 }
 

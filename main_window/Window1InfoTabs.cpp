@@ -273,7 +273,7 @@ void Window1::AjouterRadio(const Json& radio, const Json* accessPoint)
     QString etat = QStringLiteral("Inconnu");
     if (const auto status = Text(&radio, "RadioStatus")) {
         etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activée")
-                                                                               : QStringLiteral("Désactivée");
+                                                                              : QStringLiteral("Désactivée");
     }
     ListHelper::AddRow(lstWifiInfo, QStringLiteral("État"), etat);
 
@@ -292,7 +292,8 @@ void Window1::AjouterRadio(const Json& radio, const Json* accessPoint)
     const auto active = Text(&radio, "ActiveAssociatedDevices");
     const auto maximum = Text(&radio, "MaxAssociatedDevices");
     if (active && maximum) {
-        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
+        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"),
+                           *active + QStringLiteral(" / ") + *maximum);
     }
     ListHelper::AddBlank(lstWifiInfo);
 }
@@ -314,7 +315,7 @@ void Window1::AjouterGuestVAP(const QString& name, const Json& accessPoint)
     QString etat = QStringLiteral("Inconnu");
     if (const auto status = Text(&accessPoint, "VAPStatus")) {
         etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activé")
-                                                                               : QStringLiteral("Désactivé");
+                                                                              : QStringLiteral("Désactivé");
     }
     ListHelper::AddRow(lstWifiInfo, QStringLiteral("État"), etat);
 
@@ -323,7 +324,8 @@ void Window1::AjouterGuestVAP(const QString& name, const Json& accessPoint)
     const auto active = Text(&accessPoint, "ActiveAssociatedDeviceNumberOfEntries");
     const auto maximum = Text(&accessPoint, "MaxAssociatedDevices");
     if (active && maximum) {
-        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
+        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"),
+                           *active + QStringLiteral(" / ") + *maximum);
     }
     ListHelper::AddBlank(lstWifiInfo);
 }
@@ -392,12 +394,9 @@ void Window1::FillLANInfo()
             const char* key;
             const char* label;
         } rows[] = {
-            {"Server", "Adresse IP de la Livebox"},
-            {"SubnetMask", "Masque de sous-réseau"},
-            {"MinAddress", "Plage DHCP (début)"},
-            {"MaxAddress", "Plage DHCP (fin)"},
-            {"DNSServers", "Serveurs DNS"},
-            {"DomainName", "Nom de domaine"},
+            {"Server", "Adresse IP de la Livebox"}, {"SubnetMask", "Masque de sous-réseau"},
+            {"MinAddress", "Plage DHCP (début)"},   {"MaxAddress", "Plage DHCP (fin)"},
+            {"DNSServers", "Serveurs DNS"},         {"DomainName", "Nom de domaine"},
         };
         for (const auto& row : rows) {
             if (const auto value = Text(pool, row.key)) {
@@ -439,7 +438,8 @@ void Window1::AjouterPortEthernet(const QString& key, const Json& port)
         }
     }
     if (const auto maximum = Integer(&port, "MaxBitRateSupported")) {
-        ListHelper::AddRow(lstLANInfo, QStringLiteral("  Capacité max."), QString::number(*maximum) + QStringLiteral(" Mbps"));
+        ListHelper::AddRow(lstLANInfo, QStringLiteral("  Capacité max."),
+                           QString::number(*maximum) + QStringLiteral(" Mbps"));
     }
     ListHelper::AddBlank(lstLANInfo);
 }

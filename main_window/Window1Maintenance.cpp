@@ -2,16 +2,15 @@
 // operator's servers, reboot and factory reset. Restore, reboot and reset cut
 // the router connection for minutes, so the application ends after them, once
 // their command has gone out.
-#include "Window1.h"
-
 #include "Confirmation.h"
 #include "Desktop.h"
+#include "Window1.h"
 
 namespace {
 
+using Confirmation::Ask;
 using Desktop::Button;
 using Desktop::Icon;
-using Confirmation::Ask;
 
 const QString kParagraph = QStringLiteral("\n\n");
 
@@ -72,7 +71,8 @@ void Window1::btnForceRestore_Pressed()
     }
     if (Ask(Icon::Caution, QStringLiteral("Dernière confirmation"),
             QStringLiteral("Internet sera indisponible pendant plusieurs minutes.") + kParagraph
-                + QStringLiteral("L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
+                + QStringLiteral(
+                    "L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
             QStringLiteral("Confirmer"))
         != Button::Action) {
         return;
@@ -95,7 +95,8 @@ void Window1::btnReboot_Pressed()
             QStringLiteral("Vos paramètres ne seront pas affectés, mais Internet sera indisponible pendant "
                            "1 à 2 minutes.")
                 + kParagraph
-                + QStringLiteral("L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
+                + QStringLiteral(
+                    "L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
             QStringLiteral("Redémarrer"))
         != Button::Action) {
         return;

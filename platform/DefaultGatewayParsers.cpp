@@ -56,8 +56,8 @@ std::vector<std::string> ParseProcNetRoute(const std::string& text)
         std::uint32_t gatewayValue = 0;
         std::uint32_t flagsValue = 0;
         std::uint32_t maskValue = 0;
-        if (!parseHex(destination, destinationValue) || !parseHex(gateway, gatewayValue) ||
-            !parseHex(flags, flagsValue) || !parseHex(mask, maskValue)) {
+        if (!parseHex(destination, destinationValue) || !parseHex(gateway, gatewayValue) || !parseHex(flags, flagsValue)
+            || !parseHex(mask, maskValue)) {
             continue; // the header line, or a line we cannot read
         }
         if (destinationValue != 0 || maskValue != 0 || (flagsValue & kRouteGateway) == 0) {

@@ -23,8 +23,8 @@ struct MessageDialog {
     QString message;
     QString explanation;
     QString actionCaption = QStringLiteral("OK");
-    QString cancelCaption;     // empty: no cancel button
-    QString alternateCaption;  // empty: no alternate button
+    QString cancelCaption;    // empty: no cancel button
+    QString alternateCaption; // empty: no alternate button
     bool cancelIsDefault = false;
 };
 
@@ -70,10 +70,10 @@ namespace Testing {
 // What a dialog call recorded while the test mode was on.
 struct Record {
     enum class Kind { MessageDialog, MessageBox, SaveFile, OpenUrl, Quit } kind;
-    MessageDialog dialog;   // MessageDialog
-    QString text;           // MessageBox text; SaveFile: "title\nprompt\nsuggested"; OpenUrl: the address
-    int exitCode = 0;       // Quit
-    QString directory;      // SaveFile: the folder the dialog opens in
+    MessageDialog dialog; // MessageDialog
+    QString text;         // MessageBox text; SaveFile: "title\nprompt\nsuggested"; OpenUrl: the address
+    int exitCode = 0;     // Quit
+    QString directory;    // SaveFile: the folder the dialog opens in
 };
 
 // Test mode: nothing is shown, nothing is opened, quitting only records.

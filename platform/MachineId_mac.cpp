@@ -17,8 +17,7 @@ bool ReadMachineId(std::string& id, std::string& error)
     if (platform == IO_OBJECT_NULL) {
         return true;
     }
-    CFTypeRef value =
-        IORegistryEntryCreateCFProperty(platform, CFSTR("IOPlatformUUID"), kCFAllocatorDefault, 0);
+    CFTypeRef value = IORegistryEntryCreateCFProperty(platform, CFSTR("IOPlatformUUID"), kCFAllocatorDefault, 0);
     IOObjectRelease(platform);
     if (value == nullptr) {
         return true;
@@ -26,8 +25,7 @@ bool ReadMachineId(std::string& id, std::string& error)
     bool read = false;
     if (CFGetTypeID(value) == CFStringGetTypeID()) {
         const auto text = static_cast<CFStringRef>(value);
-        const CFIndex capacity =
-            CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
+        const CFIndex capacity = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
         std::vector<char> buffer(static_cast<size_t>(capacity), '\0');
         read = CFStringGetCString(text, buffer.data(), capacity, kCFStringEncodingUTF8);
         if (read) {

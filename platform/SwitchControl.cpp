@@ -66,8 +66,8 @@ void SwitchControl::paintEvent(QPaintEvent*)
 
     const QPalette& pal = palette();
     const bool on = isChecked();
-    QColor trackColor = on ? pal.color(QPalette::Active, QPalette::Highlight)
-                           : pal.color(QPalette::Active, QPalette::Mid);
+    QColor trackColor =
+        on ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Active, QPalette::Mid);
     if (isDown()) {
         trackColor = trackColor.darker(115);
     }

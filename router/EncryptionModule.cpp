@@ -49,9 +49,9 @@ struct KeyAndIv {
 // EVP_BytesToKey for AES-256-CFB128 with SHA-512 and 1000 iterations.
 bool deriveKey(const std::string& salt, const std::string& machineId, KeyAndIv& out)
 {
-    const int keyLength = EVP_BytesToKey(EVP_aes_256_cfb128(), EVP_sha512(), bytes(salt), bytes(machineId),
-                                         static_cast<int>(machineId.size()), kIterations, out.key.data(),
-                                         out.iv.data());
+    const int keyLength =
+        EVP_BytesToKey(EVP_aes_256_cfb128(), EVP_sha512(), bytes(salt), bytes(machineId),
+                       static_cast<int>(machineId.size()), kIterations, out.key.data(), out.iv.data());
     return keyLength == EVP_CIPHER_get_key_length(EVP_aes_256_cfb128());
 }
 
@@ -107,8 +107,9 @@ std::optional<std::string> sha512(const std::string& data)
     std::string digest(kDigestLength, '\0');
     unsigned int length = 0;
     if (EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(digest.data()), &length, EVP_sha512(),
-                   nullptr) != 1 ||
-        length != kDigestLength) {
+                   nullptr)
+            != 1
+        || length != kDigestLength) {
         return std::nullopt;
     }
     return digest;
@@ -122,20 +123,22 @@ std::optional<std::string> runCipher(bool encrypt, const KeyAndIv& keyIv, const 
         return std::nullopt;
     }
     if (EVP_CipherInit_ex(context.get(), EVP_aes_256_cfb128(), nullptr, keyIv.key.data(), keyIv.iv.data(),
-                          encrypt ? 1 : 0) != 1) {
+                          encrypt ? 1 : 0)
+        != 1) {
         return std::nullopt;
     }
     // CFB is a stream mode: the output is exactly as long as the input.
     std::string output(input.size() + EVP_MAX_BLOCK_LENGTH, '\0');
     int written = 0;
-    if (!input.empty() &&
-        EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char*>(output.data()), &written, bytes(input),
-                         static_cast<int>(input.size())) != 1) {
+    if (!input.empty()
+        && EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char*>(output.data()), &written, bytes(input),
+                            static_cast<int>(input.size()))
+               != 1) {
         return std::nullopt;
     }
     int finalWritten = 0;
-    if (EVP_CipherFinal_ex(context.get(), reinterpret_cast<unsigned char*>(output.data()) + written, &finalWritten) !=
-        1) {
+    if (EVP_CipherFinal_ex(context.get(), reinterpret_cast<unsigned char*>(output.data()) + written, &finalWritten)
+        != 1) {
         return std::nullopt;
     }
     output.resize(static_cast<size_t>(written + finalWritten));

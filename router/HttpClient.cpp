@@ -59,8 +59,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* userData)
     if (sink->body->empty()) {
         // One allocation for the announced length, when it is within the limit.
         curl_off_t announced = -1;
-        if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
-            && announced > 0 && static_cast<curl_off_t>(sink->limit) >= announced) {
+        if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0
+            && static_cast<curl_off_t>(sink->limit) >= announced) {
             sink->body->reserve(static_cast<size_t>(announced));
         }
     }
@@ -149,12 +149,13 @@ Result exchange(CURL* h, const Request& request)
         result.error = sink.tooLarge ? kReplyTooLarge : mapCurlError(static_cast<int>(code), osErrno);
         // A host that cannot be found or reached on a machine without any network
         // says nothing about the host.
-        if ((result.error == kCannotFindHost || result.error == kCannotConnectToHost) && !Platform::HasUsableNetwork()) {
+        if ((result.error == kCannotFindHost || result.error == kCannotConnectToHost)
+            && !Platform::HasUsableNetwork()) {
             result.error = kNotConnectedToInternet;
         }
         result.errorMessage = sink.tooLarge ? "reply larger than " + std::to_string(request.maxBodyBytes) + " bytes"
-            : errorBuffer[0] != '\0'       ? std::string(errorBuffer)
-                                           : std::string(curl_easy_strerror(code));
+                              : errorBuffer[0] != '\0' ? std::string(errorBuffer)
+                                                       : std::string(curl_easy_strerror(code));
         result.body.clear();
         result.body.shrink_to_fit();
         return result;
@@ -189,10 +190,10 @@ long mapCurlError(int curlCode, long osErrno)
         // No route at all means no network; a refusal or an unreachable host is
         // a failure to connect to this host.
         return osErrno == ENETUNREACH ? kNotConnectedToInternet : kCannotConnectToHost;
-    case CURLE_GOT_NOTHING:    // connection closed before any reply
-    case CURLE_RECV_ERROR:     // reset while reading the reply
-    case CURLE_SEND_ERROR:     // reset while sending the request
-    case CURLE_PARTIAL_FILE:   // reply shorter than announced
+    case CURLE_GOT_NOTHING:  // connection closed before any reply
+    case CURLE_RECV_ERROR:   // reset while reading the reply
+    case CURLE_SEND_ERROR:   // reset while sending the request
+    case CURLE_PARTIAL_FILE: // reply shorter than announced
         return kConnectionLost;
     default:
         // Any other libcurl failure (TLS, bad address, out of memory…): keep the
@@ -224,7 +225,9 @@ Session::~Session()
     close();
 }
 
-Session::Session(Session&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+Session::Session(Session&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr))
+{}
 
 Session& Session::operator=(Session&& other) noexcept
 {

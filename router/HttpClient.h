@@ -23,13 +23,13 @@ inline constexpr long kReplyTooLarge = -1103;
 inline constexpr long kOtherCurlErrorBase = 20000;
 
 struct Request {
-    std::string method = "GET";            // "GET" or "POST"
+    std::string method = "GET"; // "GET" or "POST"
     std::string url;
-    std::vector<std::string> headers;      // "Name: value", sent in this order
-    std::string body;                      // POST only
-    long timeoutMs = 10000;                // whole exchange, connection included
-    std::vector<std::string> connectTo;    // CURLOPT_CONNECT_TO entries (tests)
-    bool followRedirects = false;          // the router never redirects; a download may
+    std::vector<std::string> headers;   // "Name: value", sent in this order
+    std::string body;                   // POST only
+    long timeoutMs = 10000;             // whole exchange, connection included
+    std::vector<std::string> connectTo; // CURLOPT_CONNECT_TO entries (tests)
+    bool followRedirects = false;       // the router never redirects; a download may
     // A longer body stops the transfer as it arrives and gives kReplyTooLarge. A
     // router's list of 10 000 devices stays far below this.
     std::size_t maxBodyBytes = std::size_t{32} << 20;
@@ -39,9 +39,9 @@ struct Request {
 };
 
 struct Result {
-    long error = 0;                        // 0: a reply came; else a code above
-    std::string errorMessage;              // libcurl's text of the failure
-    long status = 0;                       // HTTP status (0 when no reply)
+    long error = 0;                                           // 0: a reply came; else a code above
+    std::string errorMessage;                                 // libcurl's text of the failure
+    long status = 0;                                          // HTTP status (0 when no reply)
     std::vector<std::pair<std::string, std::string>> headers; // response headers, in order
     std::string body;
     // Whether any byte of the request was written to the connection. A failure with

@@ -33,7 +33,7 @@ struct State {
     std::string cookie;
     std::string lastErr;
     bool authRefused = false;
-    bool lastCallSent = false;   // the last service call's request was written
+    bool lastCallSent = false; // the last service call's request was written
     // One handle for every exchange, so that the router's kept-alive connection serves
     // the next call (the main window makes dozens in a row).
     Http::Session http;
@@ -96,8 +96,8 @@ Result safely(Result fallback, Body&& body) noexcept
 // ---- One exchange with the router ---------------------------------------------------
 
 struct Exchange {
-    Reply json;          // the parsed reply, or nothing on failure
-    long code = 0;       // transport code when the transport failed, else 0 (unreadable)
+    Reply json;    // the parsed reply, or nothing on failure
+    long code = 0; // transport code when the transport failed, else 0 (unreadable)
     Http::Result http;
 };
 
@@ -137,9 +137,9 @@ Json callBody(const std::string& service, const std::string& method, const Reply
 Reply callOnce(const std::string& service, const std::string& method, const Reply& parameters)
 {
     const std::string& ctx = gState.ctxId;
-    Exchange exchange = post({"Authorization: X-Sah " + ctx, "X-Context: " + ctx,
-                              "Cookie: " + gState.cookie + "; sah/contextId=" + ctx},
-                             kCallContentType, callBody(service, method, parameters));
+    Exchange exchange = post(
+        {"Authorization: X-Sah " + ctx, "X-Context: " + ctx, "Cookie: " + gState.cookie + "; sah/contextId=" + ctx},
+        kCallContentType, callBody(service, method, parameters));
     gState.lastCallSent = exchange.http.requestSent;
     if (!exchange.json) {
         gState.lastErr = std::string(kCallFailedPrefix) + NetworkErrorMessage(exchange.code);
@@ -202,7 +202,8 @@ bool loginRefused(const Json& reply)
     }
     const Json* status = reply.get_object().if_contains("status");
     if (status != nullptr) {
-        const bool zero = (status->is_int64() && status->get_int64() == 0) || (status->is_uint64() && status->get_uint64() == 0);
+        const bool zero =
+            (status->is_int64() && status->get_int64() == 0) || (status->is_uint64() && status->get_uint64() == 0);
         if (!zero) {
             return true;
         }
@@ -357,7 +358,7 @@ Reply CallAPI(const std::string& service, const std::string& method, const Reply
         // A session the router has dropped (after a while, or a reboot): log in
         // once more and repeat the call once. A session made just now is not retried.
         if (reply && !freshSession && sessionDropped(*reply)) {
-            gState.lastCallSent = false;   // refused with the old session: not carried out
+            gState.lastCallSent = false; // refused with the old session: not carried out
             if (!Connect()) {
                 return std::nullopt;
             }
@@ -551,7 +552,8 @@ bool GetGuestWifiState()
 
 std::string GetLiveboxModel()
 {
-    return ReplyRead::Text(path(queryOrNothing("DeviceInfo", "get"), {"result", "status", "ProductClass"})).value_or("");
+    return ReplyRead::Text(path(queryOrNothing("DeviceInfo", "get"), {"result", "status", "ProductClass"}))
+        .value_or("");
 }
 
 bool GetAutoBackupState()
@@ -574,7 +576,8 @@ bool GetSchedulerState()
 
 bool GetShowWifiPasswordState()
 {
-    return ReplyRead::Boolean(path(queryOrNothing("Screen", "getShowWifiPassword"), {"result", "status"})).value_or(false);
+    return ReplyRead::Boolean(path(queryOrNothing("Screen", "getShowWifiPassword"), {"result", "status"}))
+        .value_or(false);
 }
 
 std::string GetFirewallLevel()
@@ -584,7 +587,9 @@ std::string GetFirewallLevel()
 
 std::int64_t GetLEDBrightness(const std::string& led)
 {
-    return ReplyRead::IntegerOrDigits(path(queryOrNothing("LEDs.LED." + led, "get"), {"result", "status", "Brightness"})).value_or(-1);
+    return ReplyRead::IntegerOrDigits(
+               path(queryOrNothing("LEDs.LED." + led, "get"), {"result", "status", "Brightness"}))
+        .value_or(-1);
 }
 
 bool GetLastReboot(std::string& bootDate, std::string& reason)
@@ -628,7 +633,8 @@ bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reas
         }
         std::string shutdownReason;
         if (previous >= 0) {
-            const auto text = ReplyRead::Text(ReplyRead::Member(ReplyRead::Member(records, std::to_string(previous).c_str()), "ShutdownReason"));
+            const auto text = ReplyRead::Text(
+                ReplyRead::Member(ReplyRead::Member(records, std::to_string(previous).c_str()), "ShutdownReason"));
             if (!text) {
                 return false;
             }
@@ -719,7 +725,8 @@ Reply GetDevices()
             return std::nullopt;
         }
         Json* result = reply->is_object() ? reply->get_object().if_contains("result") : nullptr;
-        Json* status = (result != nullptr && result->is_object()) ? result->get_object().if_contains("status") : nullptr;
+        Json* status =
+            (result != nullptr && result->is_object()) ? result->get_object().if_contains("status") : nullptr;
         if (status == nullptr || !status->is_array()) {
             gState.lastErr = kDevicesUnavailable;
             return std::nullopt;
@@ -796,8 +803,8 @@ std::string CleanURL(const std::string& address)
         if (text.isEmpty()) {
             return std::string();
         }
-        if (!text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-            !text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        if (!text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+            && !text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
             text.prepend(QLatin1String("http://"));
         }
         if (!text.endsWith(QLatin1Char('/'))) {
@@ -919,7 +926,8 @@ bool IsPrivateIPv4(const std::string& address)
     return first == 10 || (first == 172 && second >= 16 && second <= 31) || (first == 192 && second == 168);
 }
 
-// ---- Seams --------------------------------------------------------------------------------------------------------------
+// ---- Seams
+// --------------------------------------------------------------------------------------------------------------
 
 namespace Testing {
 

@@ -2,13 +2,12 @@
 
 #include "AsciiCase.h"
 
-#include <boost/json/monotonic_resource.hpp>
-#include <boost/json/parse.hpp>
-#include <boost/json/serialize.hpp>
-
 #include <QByteArrayView>
 #include <QString>
 
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -135,8 +134,8 @@ std::optional<Json> Parse(std::string_view text)
     boost::json::error_code error;
     // One arena per reply: parsing allocates little by little, freeing is one step
     // and never walks the tree.
-    Json value = boost::json::parse(text, error, boost::json::make_shared_resource<boost::json::monotonic_resource>(),
-                                    options);
+    Json value =
+        boost::json::parse(text, error, boost::json::make_shared_resource<boost::json::monotonic_resource>(), options);
     if (error) {
         return std::nullopt;
     }

@@ -5,7 +5,6 @@
 // as absent; numbers are read as text. The one place that knows the JSON library.
 
 #include <boost/json/value.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>

@@ -15,9 +15,9 @@ inline constexpr const char* kLiveboxPassword = "LiveboxPassword";
 
 std::unique_ptr<QSettings> open();
 
-std::string readString(const char* key);        // empty text when nothing is stored
+std::string readString(const char* key);                     // empty text when nothing is stored
 void writeString(const char* key, const std::string& value); // written and flushed
-void remove(const char* key);                   // removed, not flushed
+void remove(const char* key);                                // removed, not flushed
 
 namespace Testing {
 // Points every later access at an INI file inside dir (empty: back to the user's store).

@@ -116,7 +116,8 @@ void click(QWidget* dialog, const char* button)
     if (auto* target = child<QAbstractButton>(dialog, button)) {
         // A check box stretched by its layout reacts only on its box and text.
         const bool box = qobject_cast<QCheckBox*>(target) != nullptr;
-        const QPoint where = box ? QPoint(std::min(8, target->width() / 2), target->height() / 2) : target->rect().center();
+        const QPoint where =
+            box ? QPoint(std::min(8, target->width() / 2), target->height() / 2) : target->rect().center();
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, where);
     }
 }

@@ -33,9 +33,7 @@ public:
     template <typename Dialog>
     ModalDriver& then(std::function<void(Dialog*)> step)
     {
-        mSteps.push_back({&Dialog::staticMetaObject, [step](QWidget* widget) {
-                              step(static_cast<Dialog*>(widget));
-                          }});
+        mSteps.push_back({&Dialog::staticMetaObject, [step](QWidget* widget) { step(static_cast<Dialog*>(widget)); }});
         return *this;
     }
 

@@ -2,7 +2,6 @@
 // data inside a message is shown character for character, never read as HTML.
 
 #include "AppTestSupport.h"
-
 #include "Desktop.h"
 
 #include <QAbstractButton>
@@ -161,8 +160,8 @@ TEST(DesktopDialogs, SaveDialogAndOverwriteQuestionAreFrenchAndStartInTheGivenFo
         })
         .then<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     const QString path = Desktop::getSaveFileName(QStringLiteral("Exporter les informations Livebox"),
-                                                  QStringLiteral("Choisissez l'emplacement du fichier"),
-                                                  folder.path(), QStringLiteral("Infos_Livebox_.txt"));
+                                                  QStringLiteral("Choisissez l'emplacement du fichier"), folder.path(),
+                                                  QStringLiteral("Infos_Livebox_.txt"));
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 
     EXPECT_EQ(driver.pending(), 0);
@@ -191,8 +190,9 @@ TEST(DesktopDialogs, TextFieldContextMenuIsFrench)
             items << action->text().section(u'\t', 0, 0);
         }
     }
-    const QStringList expected = {QStringLiteral("&Annuler"), QStringLiteral("&Rétablir"), QStringLiteral("Co&uper"),
-                                  QStringLiteral("Cop&ier"),  QStringLiteral("Co&ller"),   QStringLiteral("Supprimer"),
+    const QStringList expected = {QStringLiteral("&Annuler"),         QStringLiteral("&Rétablir"),
+                                  QStringLiteral("Co&uper"),          QStringLiteral("Cop&ier"),
+                                  QStringLiteral("Co&ller"),          QStringLiteral("Supprimer"),
                                   QStringLiteral("Tout sélectionner")};
     EXPECT_EQ(items.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }

@@ -1,9 +1,8 @@
 // The one menu bar: its menus and items, the application items bound by name,
 // the quit item and the Edit commands on the focused text field.
 
-#include "AppTestSupport.h"
-
 #include "App.h"
+#include "AppTestSupport.h"
 #include "Desktop.h"
 #include "Extras.h"
 #include "HttpClient.h"

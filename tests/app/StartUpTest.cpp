@@ -2,15 +2,15 @@
 // data, the connection set-up of the Opening event with the dialogs it leads
 // to, and the main window that opens only once that set-up has ended.
 
-#include "AppTestSupport.h"
+#include "StartUp.h"
 
 #include "App.h"
+#include "AppTestSupport.h"
 #include "EncryptionModule.h"
 #include "KestraneConfig.h"
 #include "MainMenuBar.h"
 #include "ModuleLivebox.h"
 #include "Settings.h"
-#include "StartUp.h"
 #include "TestEnvironment.h"
 #include "TestRouter.h"
 #include "Window1.h"
@@ -88,8 +88,7 @@ TEST(AppObject, NamesItsDesktopEntryIconAndSettingsDomain)
         EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
     }
     EXPECT_FALSE(icon.pixmap(48).isNull());
-    EXPECT_EQ(QCoreApplication::organizationDomain(),
-              StartUp::OrganizationDomain(QStringLiteral(KESTRANE_BUNDLE_ID)));
+    EXPECT_EQ(QCoreApplication::organizationDomain(), StartUp::OrganizationDomain(QStringLiteral(KESTRANE_BUNDLE_ID)));
     EXPECT_FALSE(QCoreApplication::organizationDomain().isEmpty());
 }
 
@@ -118,7 +117,7 @@ TEST(AppObject, SettingsFileStaysUnderTheOrganisationsName)
     const QString fileName = Settings::open()->fileName();
     Settings::Testing::SetDirectory(TestEnvironment::settingsDirectory());
     EXPECT_EQ(fileName, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                  + QStringLiteral("/Kestrane/Kestrane.conf"));
+                            + QStringLiteral("/Kestrane/Kestrane.conf"));
 }
 #endif
 

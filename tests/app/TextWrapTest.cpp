@@ -12,8 +12,9 @@
 
 namespace {
 
-const QString kAide = QStringLiteral("Si elle est momentanément indisponible, patientez puis réessayez. Sinon, essayez "
-                                     "l’une de ces adresses : http://livebox.home/, http://livebox/ ou http://192.168.1.1/");
+const QString kAide =
+    QStringLiteral("Si elle est momentanément indisponible, patientez puis réessayez. Sinon, essayez "
+                   "l’une de ces adresses : http://livebox.home/, http://livebox/ ou http://192.168.1.1/");
 const QString kDon = QStringLiteral("Après votre virement, cliquez sur le logo Wero pour nous envoyer un e-mail.");
 
 // Where the lines of text start when laid out at width, as offsets into the text.

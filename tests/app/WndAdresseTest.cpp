@@ -2,12 +2,12 @@
 // of "Valider", what it stores after a success or a refusal, an address still
 // unreachable, cancelling, and a router found at the default gateway instead.
 
-#include "AppTestSupport.h"
+#include "WndAdresse.h"
 
+#include "AppTestSupport.h"
 #include "ModuleLivebox.h"
 #include "TestRouter.h"
 #include "TextWrap.h"
-#include "WndAdresse.h"
 
 #include <QLabel>
 #include <QLineEdit>

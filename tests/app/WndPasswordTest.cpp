@@ -3,15 +3,15 @@
 // password, cancelling, and the address dialog it opens when the router cannot
 // be reached.
 
-#include "AppTestSupport.h"
+#include "WndPassword.h"
 
+#include "AppTestSupport.h"
 #include "Desktop.h"
 #include "EncryptionModule.h"
 #include "ModuleLivebox.h"
 #include "TestEnvironment.h"
 #include "TestRouter.h"
 #include "WndAdresse.h"
-#include "WndPassword.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,10 +31,10 @@ using AppTest::storedURL;
 using AppTest::typeInto;
 using kestrane::test::TestRouter;
 
-const QString kRefused = QStringLiteral(
-    "Connexion impossible : Mot de passe refusé par la Livebox\n\nVeuillez vérifier le mot de passe.");
-const QString kFoundButRefused = QStringLiteral(
-    "La Livebox a été trouvée, mais elle refuse ce mot de passe.\n\nVeuillez vérifier le mot de passe.");
+const QString kRefused =
+    QStringLiteral("Connexion impossible : Mot de passe refusé par la Livebox\n\nVeuillez vérifier le mot de passe.");
+const QString kFoundButRefused =
+    QStringLiteral("La Livebox a été trouvée, mais elle refuse ce mot de passe.\n\nVeuillez vérifier le mot de passe.");
 
 std::string decryptedStoredPassword()
 {

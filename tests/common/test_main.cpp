@@ -1,11 +1,10 @@
-#include "TestEnvironment.h"
-
 #include "Desktop.h"
 #include "EncryptionModule.h"
 #include "ModuleLivebox.h"
 #include "NetworkAvailability.h"
 #include "QtTranslation.h"
 #include "Settings.h"
+#include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -9,9 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -72,8 +71,8 @@ QColor blend(const QColor& under, const QColor& over, int alpha)
 
 struct Step {
     enum Kind { Press, Move, Release } kind;
-    QPoint at;           // in the button's coordinates
-    bool drawnPressed;   // the button's state after the step
+    QPoint at;         // in the button's coordinates
+    bool drawnPressed; // the button's state after the step
 };
 
 struct TrackingCase {
@@ -126,13 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {Step::Move, {200, 30}, true},
                       {Step::Release, {200, 30}, false}},
                      1},
-        TrackingCase{"DragOutReleaseOutside",
-                     {{Step::Press, {100, 20}, true}, {Step::Move, {kW + 10, 20}, false}, {Step::Release, {kW + 10, 20}, false}},
-                     0},
+        TrackingCase{
+            "DragOutReleaseOutside",
+            {{Step::Press, {100, 20}, true}, {Step::Move, {kW + 10, 20}, false}, {Step::Release, {kW + 10, 20}, false}},
+            0},
         TrackingCase{"ReleaseOnRightEdge", {{Step::Press, {100, 20}, true}, {Step::Release, {kW, 20}, false}}, 0},
         TrackingCase{"ReleaseOnBottomEdge", {{Step::Press, {100, 20}, true}, {Step::Release, {100, kH}, false}}, 0},
         TrackingCase{"DragOntoRightEdge",
-                     {{Step::Press, {100, 20}, true}, {Step::Move, {kW, 20}, false}, {Step::Move, {kW - 1, 20}, true},
+                     {{Step::Press, {100, 20}, true},
+                      {Step::Move, {kW, 20}, false},
+                      {Step::Move, {kW - 1, 20}, true},
                       {Step::Release, {kW - 1, kH - 1}, false}},
                      1},
         TrackingCase{"ReleaseOnTopLeftCorner", {{Step::Press, {100, 20}, true}, {Step::Release, {0, 0}, false}}, 1},
@@ -318,13 +320,12 @@ TEST_P(DonateButtonOutlined, RingFollowsTheAppearance)
     EXPECT_TRUE(near(at(h.image(), kFreeX, kMidY), c.window)) << "released again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, DonateButtonOutlined,
-    ::testing::Values(OutlinedCase{"Light", 1, kLightWindow, kOutlineLight},
-                      OutlinedCase{"Dark", 1, kDarkWindow, kOutlineDark},
-                      OutlinedCase{"Style2", 2, kLightWindow, kOutlineLight},
-                      OutlinedCase{"StyleMinus1Dark", -1, kDarkWindow, kOutlineDark}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Styles, DonateButtonOutlined,
+                         ::testing::Values(OutlinedCase{"Light", 1, kLightWindow, kOutlineLight},
+                                           OutlinedCase{"Dark", 1, kDarkWindow, kOutlineDark},
+                                           OutlinedCase{"Style2", 2, kLightWindow, kOutlineLight},
+                                           OutlinedCase{"StyleMinus1Dark", -1, kDarkWindow, kOutlineDark}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Switching the appearance changes the outlined button at its next paint.
 TEST(DonateButtonOutlinedAppearance, FollowsAPaletteChange)

@@ -3,8 +3,8 @@
 #include "Desktop.h"
 #include "DonateButton.h"
 #include "Extras.h"
-#include "TextWrap.h"
 #include "KestraneConfig.h"
+#include "TextWrap.h"
 #include "Wnd_DonateUser.h"
 
 #include <QAccessible>
@@ -25,8 +25,7 @@ namespace {
 using Desktop::Testing::Record;
 
 const QString kMailto = QStringLiteral(
-    "mailto:" KESTRANE_CONTACT_EMAIL
-    "?subject=Don%20Kestrane"
+    "mailto:" KESTRANE_CONTACT_EMAIL "?subject=Don%20Kestrane"
     "&body=Voici%20les%20informations%20dont%20nous%20avons%20besoin%20pour%20vous%20remercier%20de%20votre%20"
     "soutien%20%C3%A0%20Kestrane.%0A%0AVotre%20nom%20%3A%20%0AVotre%20pr%C3%A9nom%20%3A%20%0A"
     "Votre%20adresse%20email%20%3A%20%0A%0AVos%20remarques%20au%20besoin%20%3A%20");

@@ -32,13 +32,22 @@ struct ExpectedDialog {
 
 ExpectedDialog upToDate()
 {
-    return {Desktop::Icon::Note, "Votre logiciel est à jour", "Vous utilisez la dernière version disponible.", "", "OK", ""};
+    return {Desktop::Icon::Note,
+            "Votre logiciel est à jour",
+            "Vous utilisez la dernière version disponible.",
+            "",
+            "OK",
+            ""};
 }
 
 ExpectedDialog newer(const std::string& shown)
 {
-    return {Desktop::Icon::None, "", "Une version plus récente (" + shown + ") est disponible.",
-            "Vous utilisez actuellement la version 1.1.0.", "Télécharger", "Annuler"};
+    return {Desktop::Icon::None,
+            "",
+            "Une version plus récente (" + shown + ") est disponible.",
+            "Vous utilisez actuellement la version 1.1.0.",
+            "Télécharger",
+            "Annuler"};
 }
 
 ExpectedDialog failure(const std::string& explanation)
@@ -145,32 +154,31 @@ std::string invalid(const std::string& trimmed)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UpdateCheckAnswer,
-    ::testing::Values(
-        ServerCase{"Same", 200, "1.1.0", Outcome::UpToDate, ""},
-        ServerCase{"SameInTwoParts", 200, "1.1\n", Outcome::UpToDate, ""},
-        ServerCase{"Older", 200, "1.0.9", Outcome::UpToDate, ""},
-        ServerCase{"NewerMinor", 200, "1.2", Outcome::Newer, "1.2"},
-        ServerCase{"NewerWithLineBreak", 200, "1.1.1\n", Outcome::Newer, "1.1.1"},
-        ServerCase{"NewerWithCrLfAndTabs", 200, "\t 1.1.10\r\n", Outcome::Newer, "1.1.10"},
-        ServerCase{"InnerSpaceKept", 200, " 1 .2", Outcome::Newer, "1 .2"},
-        ServerCase{"OnePart", 200, "1", Outcome::Failure, invalid("1")},
-        ServerCase{"FourParts", 200, "1.2.3.4", Outcome::Failure, invalid("1.2.3.4")},
-        ServerCase{"Letter", 200, "1.a", Outcome::Failure, invalid("1.a")},
-        ServerCase{"EmptyInnerPart", 200, "1..2", Outcome::Failure, invalid("1..2")},
-        ServerCase{"LeadingDot", 200, "  .1\n", Outcome::Failure, invalid(".1")},
-        ServerCase{"Negative", 200, "-1.0", Outcome::Failure, invalid("-1.0")},
-        ServerCase{"SecondLine", 200, "1.2\n1.3\n", Outcome::Failure, invalid("1.2\n1.3")},
-        ServerCase{"Empty", 200, "", Outcome::Failure, "Réponse vide du serveur."},
-        ServerCase{"BlankLines", 200, "\n  \n\t\n", Outcome::Failure, "Réponse vide du serveur."},
-        ServerCase{"NotFoundWithVersion", 404, "1.2", Outcome::Failure,
-                   "Erreur serveur (HTTP 404) lors de la vérification de mise à jour."},
-        ServerCase{"ServerErrorWithVersion", 500, "9.9.9", Outcome::Failure,
-                   "Erreur serveur (HTTP 500) lors de la vérification de mise à jour."},
-        ServerCase{"NoContent", 204, "", Outcome::Failure,
-                   "Erreur serveur (HTTP 204) lors de la vérification de mise à jour."},
-        // One line is all the file holds: a long reply stops as it arrives.
-        ServerCase{"PastTheSizeLimit", 200, "1.2" + std::string(64 * 1024, ' '), Outcome::Failure,
-                   "Format de version invalide reçu du serveur (…)."}),
+    ::testing::Values(ServerCase{"Same", 200, "1.1.0", Outcome::UpToDate, ""},
+                      ServerCase{"SameInTwoParts", 200, "1.1\n", Outcome::UpToDate, ""},
+                      ServerCase{"Older", 200, "1.0.9", Outcome::UpToDate, ""},
+                      ServerCase{"NewerMinor", 200, "1.2", Outcome::Newer, "1.2"},
+                      ServerCase{"NewerWithLineBreak", 200, "1.1.1\n", Outcome::Newer, "1.1.1"},
+                      ServerCase{"NewerWithCrLfAndTabs", 200, "\t 1.1.10\r\n", Outcome::Newer, "1.1.10"},
+                      ServerCase{"InnerSpaceKept", 200, " 1 .2", Outcome::Newer, "1 .2"},
+                      ServerCase{"OnePart", 200, "1", Outcome::Failure, invalid("1")},
+                      ServerCase{"FourParts", 200, "1.2.3.4", Outcome::Failure, invalid("1.2.3.4")},
+                      ServerCase{"Letter", 200, "1.a", Outcome::Failure, invalid("1.a")},
+                      ServerCase{"EmptyInnerPart", 200, "1..2", Outcome::Failure, invalid("1..2")},
+                      ServerCase{"LeadingDot", 200, "  .1\n", Outcome::Failure, invalid(".1")},
+                      ServerCase{"Negative", 200, "-1.0", Outcome::Failure, invalid("-1.0")},
+                      ServerCase{"SecondLine", 200, "1.2\n1.3\n", Outcome::Failure, invalid("1.2\n1.3")},
+                      ServerCase{"Empty", 200, "", Outcome::Failure, "Réponse vide du serveur."},
+                      ServerCase{"BlankLines", 200, "\n  \n\t\n", Outcome::Failure, "Réponse vide du serveur."},
+                      ServerCase{"NotFoundWithVersion", 404, "1.2", Outcome::Failure,
+                                 "Erreur serveur (HTTP 404) lors de la vérification de mise à jour."},
+                      ServerCase{"ServerErrorWithVersion", 500, "9.9.9", Outcome::Failure,
+                                 "Erreur serveur (HTTP 500) lors de la vérification de mise à jour."},
+                      ServerCase{"NoContent", 204, "", Outcome::Failure,
+                                 "Erreur serveur (HTTP 204) lors de la vérification de mise à jour."},
+                      // One line is all the file holds: a long reply stops as it arrives.
+                      ServerCase{"PastTheSizeLimit", 200, "1.2" + std::string(64 * 1024, ' '), Outcome::Failure,
+                                 "Format de version invalide reçu du serveur (…)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The offer of a newer version -------------------------------------------
@@ -380,19 +388,19 @@ TEST(PageUnder, PutsThePathUnderTheAddressWithOrWithoutItsFinalSlash)
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, UpdateCheckNetworkError,
-    ::testing::Values(
-        NetworkCase{"TimedOut", -1001, "Délai d'attente dépassé",
-                    "Le serveur met trop de temps à répondre. Réessayez dans quelques instants."},
-        NetworkCase{"HostNotFound", -1003, "Serveur de mise à jour introuvable",
-                    "Le nom du serveur n'a pas pu être résolu. Vérifiez votre connexion Internet ou réessayez "
-                    "ultérieurement."},
-        NetworkCase{"CannotConnect", -1004, "Connexion au serveur impossible",
-                    "Le serveur de mise à jour ne répond pas. Réessayez ultérieurement."},
-        NetworkCase{"NoInternet", -1009, "Connexion Internet requise",
-                    "Impossible de vérifier les mises à jour : aucune connexion Internet détectée.\n\n"
-                    "Vérifiez votre connexion filaire ou Wi-Fi."},
-        NetworkCase{"ConnectionLost", -1005, "Erreur -1005", "transport says no"},
-        NetworkCase{"OtherCurlError", -20060, "Erreur -20060", "transport says no"}),
+    ::testing::Values(NetworkCase{"TimedOut", -1001, "Délai d'attente dépassé",
+                                  "Le serveur met trop de temps à répondre. Réessayez dans quelques instants."},
+                      NetworkCase{
+                          "HostNotFound", -1003, "Serveur de mise à jour introuvable",
+                          "Le nom du serveur n'a pas pu être résolu. Vérifiez votre connexion Internet ou réessayez "
+                          "ultérieurement."},
+                      NetworkCase{"CannotConnect", -1004, "Connexion au serveur impossible",
+                                  "Le serveur de mise à jour ne répond pas. Réessayez ultérieurement."},
+                      NetworkCase{"NoInternet", -1009, "Connexion Internet requise",
+                                  "Impossible de vérifier les mises à jour : aucune connexion Internet détectée.\n\n"
+                                  "Vérifiez votre connexion filaire ou Wi-Fi."},
+                      NetworkCase{"ConnectionLost", -1005, "Erreur -1005", "transport says no"},
+                      NetworkCase{"OtherCurlError", -20060, "Erreur -20060", "transport says no"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -83,21 +83,22 @@ TEST_P(VersionCompare, CompareVersions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, VersionCompare,
-                         ::testing::Values(
-                             CompareCase{"1.1.0", "1.1.0", 0},
-                             // missing parts count as 0
-                             CompareCase{"1.2", "1.2.0", 0}, CompareCase{"1.2.1", "1.2", 1},
-                             // numbers, not text
-                             CompareCase{"1.10", "1.9", 1}, CompareCase{"1.1.10", "1.1.9", 1},
-                             CompareCase{"1.01", "1.1", 0}, CompareCase{"10.0", "9.99", 1},
-                             // the first difference decides
-                             CompareCase{"2.0", "1.99.99", 1}, CompareCase{"1.0.9", "1.1.0", -1},
-                             CompareCase{"1.2.3", "1.3.0", -1},
-                             // white space around a part
-                             CompareCase{"1 .2", "1.2", 0}, CompareCase{"1. 3", "1.2.9", 1},
-                             // 64-bit parts, and larger ones held at the limit
-                             CompareCase{"9223372036854775807.0", "9223372036854775806.0", 1},
-                             CompareCase{"99999999999999999999.1", "99999999999999999999.0", 1}),
-                         [](const auto& info) { return caseName({info.param.a, info.param.b}, info.index); });
+                         ::testing::Values(CompareCase{"1.1.0", "1.1.0", 0},
+                                           // missing parts count as 0
+                                           CompareCase{"1.2", "1.2.0", 0}, CompareCase{"1.2.1", "1.2", 1},
+                                           // numbers, not text
+                                           CompareCase{"1.10", "1.9", 1}, CompareCase{"1.1.10", "1.1.9", 1},
+                                           CompareCase{"1.01", "1.1", 0}, CompareCase{"10.0", "9.99", 1},
+                                           // the first difference decides
+                                           CompareCase{"2.0", "1.99.99", 1}, CompareCase{"1.0.9", "1.1.0", -1},
+                                           CompareCase{"1.2.3", "1.3.0", -1},
+                                           // white space around a part
+                                           CompareCase{"1 .2", "1.2", 0}, CompareCase{"1. 3", "1.2.9", 1},
+                                           // 64-bit parts, and larger ones held at the limit
+                                           CompareCase{"9223372036854775807.0", "9223372036854775806.0", 1},
+                                           CompareCase{"99999999999999999999.1", "99999999999999999999.0", 1}),
+                         [](const auto& info) {
+                             return caseName({info.param.a, info.param.b}, info.index);
+                         });
 
 } // namespace

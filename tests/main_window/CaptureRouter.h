@@ -39,8 +39,8 @@ inline void GiveDevicesTheirAddresses(TestRouter::Json& devices)
         }
         ++index;
         char mac[18];
-        std::snprintf(mac, sizeof mac, "D8:0D:17:%02X:%02X:%02X", (index * 37 + 0xB0) & 0xFF, (index * 91 + 0xD0) & 0xFF,
-                      index & 0xFF);
+        std::snprintf(mac, sizeof mac, "D8:0D:17:%02X:%02X:%02X", (index * 37 + 0xB0) & 0xFF,
+                      (index * 91 + 0xD0) & 0xFF, index & 0xFF);
         const std::string address = "192.168.144." + std::to_string(100 + index % 155);
         device["Key"] = mac;
         if (device.contains("PhysAddress")) {

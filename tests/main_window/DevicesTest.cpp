@@ -84,9 +84,10 @@ protected:
                 return;
             }
             for (const QAction* action : menu->actions()) {
-                items << (action->isSeparator() ? QStringLiteral("-")
-                                                : action->text() + u'|' + action->data().toString() + u'|'
-                                                      + (action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+                items << (action->isSeparator()
+                              ? QStringLiteral("-")
+                              : action->text() + u'|' + action->data().toString() + u'|'
+                                    + (action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
             }
             if (act) {
                 act(menu);
@@ -367,7 +368,8 @@ TEST_F(Devices, ChosenItemRunsItsFlowOnceTheMenuHasClosed)
     OpenMenu(PointOf(row), [](QMenu* menu) { Choose(menu, QStringLiteral("Oublier…")); });
     Desktop::Testing::setOnShow({});
     ASSERT_EQ(Desktop::Testing::records().size(), 1u);
-    EXPECT_EQ(Desktop::Testing::records().front().dialog.message, QStringLiteral("Oublier l'appareil « Galaxy Tab A » ?"));
+    EXPECT_EQ(Desktop::Testing::records().front().dialog.message,
+              QStringLiteral("Oublier l'appareil « Galaxy Tab A » ?"));
     EXPECT_FALSE(menuOpenDuringFlow);
     EXPECT_TRUE(router.serviceCalls().empty()); // cancelled
 }
@@ -424,7 +426,8 @@ TEST_F(Devices, RenameEditsTheFirstCellOnly)
     // A later forget names the device as the cell now shows it.
     Window1Testing::OublierAppareil(window());
     ASSERT_EQ(Desktop::Testing::records().size(), 1u);
-    EXPECT_EQ(Desktop::Testing::records().front().dialog.message, QStringLiteral("Oublier l'appareil « Télé du salon » ?"));
+    EXPECT_EQ(Desktop::Testing::records().front().dialog.message,
+              QStringLiteral("Oublier l'appareil « Télé du salon » ?"));
 }
 
 TEST_F(Devices, RenameThatChangesNothingSendsNothing)
@@ -531,7 +534,8 @@ TEST_F(Devices, BlockAfterConfirmation)
     EXPECT_EQ(dialog.cancelCaption, QStringLiteral("Annuler"));
 
     EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"Scheduler/getSchedule", "Scheduler/addSchedule"}));
-    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string(), tagsBefore + " wan-blocked");
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(row))->Record().as_object().at("Tags").as_string(),
+              tagsBefore + " wan-blocked");
     QString expected = kDefaultRows.at(row);
     expected.replace(QStringLiteral("|Connecté|"), QStringLiteral("|Bloqué|"));
     EXPECT_EQ(Rows(list).at(row), expected);
@@ -601,8 +605,8 @@ TEST_F(Devices, BlockOrUnblockFailureChangesNothing)
         const char* device;
         const char* method;
     } cases[] = {
-        {"Console de Léa", "overrideSchedule"},  // unblock of a device with a schedule
-        {"Décodeur TV UHD", "addSchedule"},      // block of a device without one
+        {"Console de Léa", "overrideSchedule"}, // unblock of a device with a schedule
+        {"Décodeur TV UHD", "addSchedule"},     // block of a device without one
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
@@ -643,7 +647,8 @@ TEST(RenameDialog, LayoutAndStartState)
     EXPECT_EQ(dialog.size(), QSize(400, 130));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_EQ(dialog.parentWidget(), nullptr);
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(), QStringLiteral("Nouveau nom de l’appareil :"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
+              QStringLiteral("Nouveau nom de l’appareil :"));
     EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("btnValider"))->text(), QStringLiteral("Valider"));
     EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("btnAnnuler"))->text(), QStringLiteral("Annuler"));
     EXPECT_TRUE(dialog.btnValider->isDefault());
@@ -658,7 +663,9 @@ TEST(RenameDialog, ValiderFollowsTheTrimmedTextAndReturnConfirms)
     QStringList seen;
     QTimer::singleShot(0, [&] {
         seen << dialog.txtNom->text() << dialog.txtNom->selectedText();
-        const auto enabled = [&] { return dialog.btnValider->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"); };
+        const auto enabled = [&] {
+            return dialog.btnValider->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
+        };
         seen << enabled();
         dialog.txtNom->clear();
         seen << enabled();

@@ -16,11 +16,12 @@
 #include <QTreeWidget>
 
 #ifdef Q_OS_LINUX
-#include <cerrno>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 using kestrane::test::TestRouter;
@@ -126,8 +127,9 @@ TEST_F(Export, RowRules)
     ListHelper::AddRow(w.lstWifiInfo, QStringLiteral("  Détail"), QString());
     ListHelper::AddBlank(w.lstWifiInfo);
     ListHelper::AddSection(w.lstWifiInfo, QStringLiteral("Bande 5GHz"));
-    ListHelper::AddRow(w.lstAppareils, {QString(), QStringLiteral("Déconnecté"), QString(), QStringLiteral("192.168.1.2"),
-                                        QString(), QStringLiteral("01/01/2025 à 10:00")});
+    ListHelper::AddRow(w.lstAppareils,
+                       {QString(), QStringLiteral("Déconnecté"), QString(), QStringLiteral("192.168.1.2"), QString(),
+                        QStringLiteral("01/01/2025 à 10:00")});
     ListHelper::AddRow(w.lstAppareils, {QStringLiteral("Seul"), QString(), QString(), QString(), QString(), QString()});
 
     QStringList lines = Window1Testing::GenererExport(w).split(QLatin1Char('\n'));
@@ -230,7 +232,7 @@ public:
         : mPath(QFile::encodeName(where))
     {
         mMounted = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-            && ::mount("tmpfs", mPath.constData(), "tmpfs", 0, "size=64k") == 0;
+                   && ::mount("tmpfs", mPath.constData(), "tmpfs", 0, "size=64k") == 0;
     }
     ~TinyFileSystem()
     {
@@ -294,7 +296,8 @@ TEST_P(ExportOnAFullDisk, KeepsTheEarlierFileAndShowsTheError)
     ExportTo(path);
 
     EXPECT_EQ(ReadAll(path), earlier);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("export.txt"), QStringLiteral("filler")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("export.txt"), QStringLiteral("filler")}));
     const auto& records = Desktop::Testing::records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].dialog.icon, Desktop::Icon::Stop);

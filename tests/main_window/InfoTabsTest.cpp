@@ -182,7 +182,7 @@ TEST_F(InfoTabs, LiveboxWithoutDeviceInformation)
 {
     const struct {
         const char* name;
-        Fault fault;       // None: raw body below
+        Fault fault; // None: raw body below
         const char* body;
         QStringList rows;
     } cases[] = {
@@ -519,11 +519,32 @@ TEST_F(InfoTabs, LanFullRouterWhateverThePortNamesCase)
         "|",
         "── Ports Ethernet ──|",
         "|",
-        "Port ETH0|", "  État|Connecté", "  Vitesse|100 Mbps", "  Mode duplex|Full", "  Capacité max.|10000 Mbps", "|",
-        "Port ETH1|", "  État|Connecté", "  Vitesse|1000 Mbps", "  Mode duplex|Full", "  Capacité max.|1000 Mbps", "|",
-        "Port ETH2|", "  État|Déconnecté", "  Capacité max.|1000 Mbps", "|",
-        "Port ETH3|", "  État|Connecté", "  Vitesse|100 Mbps", "  Mode duplex|Full", "  Capacité max.|1000 Mbps", "|",
-        "Port ETH4|", "  État|Déconnecté", "  Capacité max.|1000 Mbps", "|",
+        "Port ETH0|",
+        "  État|Connecté",
+        "  Vitesse|100 Mbps",
+        "  Mode duplex|Full",
+        "  Capacité max.|10000 Mbps",
+        "|",
+        "Port ETH1|",
+        "  État|Connecté",
+        "  Vitesse|1000 Mbps",
+        "  Mode duplex|Full",
+        "  Capacité max.|1000 Mbps",
+        "|",
+        "Port ETH2|",
+        "  État|Déconnecté",
+        "  Capacité max.|1000 Mbps",
+        "|",
+        "Port ETH3|",
+        "  État|Connecté",
+        "  Vitesse|100 Mbps",
+        "  Mode duplex|Full",
+        "  Capacité max.|1000 Mbps",
+        "|",
+        "Port ETH4|",
+        "  État|Déconnecté",
+        "  Capacité max.|1000 Mbps",
+        "|",
     });
     Window1& w = window(); // filled at opening
     EXPECT_EQ(Rows(w.lstLANInfo), expected);

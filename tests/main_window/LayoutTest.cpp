@@ -19,9 +19,9 @@
 namespace {
 
 struct Case {
-    const char* name;    // test name suffix
-    const char* folder;  // recording folder
-    int pointSize;       // application font, 0 for Qt's default
+    const char* name;   // test name suffix
+    const char* folder; // recording folder
+    int pointSize;      // application font, 0 for Qt's default
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -40,8 +40,8 @@ protected:
             QApplication::setFont(font);
         }
         TabsRouterTest::SetUp();
-        ASSERT_TRUE(kestrane::test::ServeCapture(
-            router, QStringLiteral(KESTRANE_CAPTURES_DIR "/") + QLatin1String(GetParam().folder)))
+        ASSERT_TRUE(kestrane::test::ServeCapture(router, QStringLiteral(KESTRANE_CAPTURES_DIR "/")
+                                                             + QLatin1String(GetParam().folder)))
             << "recordings missing: " << KESTRANE_CAPTURES_DIR;
     }
 
@@ -87,7 +87,8 @@ TEST_P(Layout, EveryTextShownWhole)
 
     // The router's values are in the labels.
     EXPECT_TRUE(w.lblDerniereSauvegarde->text().startsWith(QStringLiteral("Dernière sauvegarde : ")));
-    EXPECT_TRUE(w.lblDernierRedemarrage->text().endsWith(QStringLiteral("\nRaison : coupure de courant ou interrupteur")));
+    EXPECT_TRUE(
+        w.lblDernierRedemarrage->text().endsWith(QStringLiteral("\nRaison : coupure de courant ou interrupteur")));
 
     // Small labels keep the design's 11 on 13 to the interface font.
     const qreal interface = QApplication::font().pointSizeF();
@@ -141,14 +142,10 @@ TEST_P(Layout, EveryTextShownWhole)
 }
 
 const Case kCases[] = {
-    {"Livebox7", "LB7_hass-livebox", 0},
-    {"Livebox7_11pt", "LB7_hass-livebox", 11},
-    {"LiveboxW7", "LBW7_hass-livebox", 0},
-    {"LiveboxW7_11pt", "LBW7_hass-livebox", 11},
-    {"LiveboxS", "LBS-Nautilus_hass-livebox", 0},
-    {"LiveboxS_11pt", "LBS-Nautilus_hass-livebox", 11},
-    {"Livebox5", "LB5_hass-livebox", 0},
-    {"Livebox5_11pt", "LB5_hass-livebox", 11},
+    {"Livebox7", "LB7_hass-livebox", 0},          {"Livebox7_11pt", "LB7_hass-livebox", 11},
+    {"LiveboxW7", "LBW7_hass-livebox", 0},        {"LiveboxW7_11pt", "LBW7_hass-livebox", 11},
+    {"LiveboxS", "LBS-Nautilus_hass-livebox", 0}, {"LiveboxS_11pt", "LBS-Nautilus_hass-livebox", 11},
+    {"Livebox5", "LB5_hass-livebox", 0},          {"Livebox5_11pt", "LB5_hass-livebox", 11},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routers, Layout, ::testing::ValuesIn(kCases),

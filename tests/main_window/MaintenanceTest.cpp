@@ -28,26 +28,26 @@ MessageDialog dialog(Icon icon, const QString& message, const QString& explanati
 
 const QString kCancel = QStringLiteral("Annuler");
 
-const MessageDialog kBackupAsk = dialog(
-    Icon::Question, QStringLiteral("Lancer une sauvegarde de la configuration ?"),
-    QStringLiteral("La configuration actuelle de la Livebox (WiFi, redirections de ports, baux DHCP, etc.) sera "
-                   "envoyée aux serveurs Orange."),
-    QStringLiteral("Sauvegarder"), kCancel);
+const MessageDialog kBackupAsk =
+    dialog(Icon::Question, QStringLiteral("Lancer une sauvegarde de la configuration ?"),
+           QStringLiteral("La configuration actuelle de la Livebox (WiFi, redirections de ports, baux DHCP, etc.) sera "
+                          "envoyée aux serveurs Orange."),
+           QStringLiteral("Sauvegarder"), kCancel);
 const MessageDialog kBackupDone = dialog(
     Icon::Note, QStringLiteral("Sauvegarde lancée"),
     QStringLiteral("La sauvegarde a été déclenchée. Elle se termine généralement en quelques secondes.\n\n"
                    "Vous pourrez vérifier la date de sauvegarde sous le commutateur \"Sauvegarde automatique\"."),
     QStringLiteral("OK"));
-const MessageDialog kRestoreAsk = dialog(
-    Icon::Caution, QStringLiteral("Restaurer la configuration depuis les serveurs Orange ?"),
-    QStringLiteral("Les paramètres actuels de la Livebox seront remplacés par ceux de la dernière sauvegarde "
-                   "disponible sur les serveurs Orange.\n\nLa Livebox va redémarrer automatiquement."),
-    QStringLiteral("Restaurer"), kCancel);
-const MessageDialog kRestoreLast = dialog(
-    Icon::Caution, QStringLiteral("Dernière confirmation"),
-    QStringLiteral("Internet sera indisponible pendant plusieurs minutes.\n\n"
-                   "L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
-    QStringLiteral("Confirmer"), kCancel);
+const MessageDialog kRestoreAsk =
+    dialog(Icon::Caution, QStringLiteral("Restaurer la configuration depuis les serveurs Orange ?"),
+           QStringLiteral("Les paramètres actuels de la Livebox seront remplacés par ceux de la dernière sauvegarde "
+                          "disponible sur les serveurs Orange.\n\nLa Livebox va redémarrer automatiquement."),
+           QStringLiteral("Restaurer"), kCancel);
+const MessageDialog kRestoreLast =
+    dialog(Icon::Caution, QStringLiteral("Dernière confirmation"),
+           QStringLiteral("Internet sera indisponible pendant plusieurs minutes.\n\n"
+                          "L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
+           QStringLiteral("Confirmer"), kCancel);
 const MessageDialog kRestoreDone = dialog(
     Icon::Note, QStringLiteral("Restauration en cours"),
     QStringLiteral("La Livebox restaure sa configuration et va redémarrer. Cette opération peut prendre plusieurs "
@@ -58,9 +58,9 @@ const MessageDialog kRebootAsk = dialog(
     QStringLiteral("Vos paramètres ne seront pas affectés, mais Internet sera indisponible pendant 1 à 2 minutes.\n\n"
                    "L'application sera fermée car la connexion ne sera plus utilisable pendant ce délai."),
     QStringLiteral("Redémarrer"), kCancel);
-const MessageDialog kRebootDone =
-    dialog(Icon::Note, QStringLiteral("Redémarrage en cours"),
-           QStringLiteral("La Livebox redémarre. Cette opération peut prendre quelques minutes."), QStringLiteral("OK"));
+const MessageDialog kRebootDone = dialog(
+    Icon::Note, QStringLiteral("Redémarrage en cours"),
+    QStringLiteral("La Livebox redémarre. Cette opération peut prendre quelques minutes."), QStringLiteral("OK"));
 const MessageDialog kResetAsk = dialog(
     Icon::Caution, QStringLiteral("Réinitialiser la Livebox aux paramètres d'usine ?"),
     QStringLiteral("Cette opération est irréversible et effacera tous vos réglages : WiFi, redirections de ports, "
@@ -72,16 +72,16 @@ const MessageDialog kResetBackupQuestion = dialog(
                    "les serveurs Orange.\n\nSouhaitez-vous désactiver cette sauvegarde automatique avant de "
                    "réinitialiser ?"),
     QStringLiteral("Désactiver et réinitialiser"), kCancel, QStringLiteral("Conserver et réinitialiser"));
-const MessageDialog kResetLast = dialog(
-    Icon::Caution, QStringLiteral("Dernière confirmation"),
-    QStringLiteral("La Livebox va redémarrer et perdre tous ses paramètres. L'application sera fermée car la "
-                   "connexion ne sera plus utilisable pendant plusieurs minutes."),
-    QStringLiteral("Confirmer"), kCancel);
-const MessageDialog kResetDone = dialog(
-    Icon::Note, QStringLiteral("Réinitialisation en cours"),
-    QStringLiteral("La Livebox est en train de revenir à ses paramètres d'usine. Cette opération peut prendre "
-                   "quelques minutes."),
-    QStringLiteral("OK"));
+const MessageDialog kResetLast =
+    dialog(Icon::Caution, QStringLiteral("Dernière confirmation"),
+           QStringLiteral("La Livebox va redémarrer et perdre tous ses paramètres. L'application sera fermée car la "
+                          "connexion ne sera plus utilisable pendant plusieurs minutes."),
+           QStringLiteral("Confirmer"), kCancel);
+const MessageDialog kResetDone =
+    dialog(Icon::Note, QStringLiteral("Réinitialisation en cours"),
+           QStringLiteral("La Livebox est en train de revenir à ses paramètres d'usine. Cette opération peut prendre "
+                          "quelques minutes."),
+           QStringLiteral("OK"));
 
 void expectSameDialog(const MessageDialog& shown, const MessageDialog& expected)
 {
@@ -160,18 +160,30 @@ TEST_F(MaintenanceTest, EveryDialogAndCommandOfTheFourFlows)
         const char* button;
         std::vector<Button> answers;
         std::vector<MessageDialog> dialogs;
-        std::string command;   // service/method
+        std::string command; // service/method
         std::string parameters;
     };
     const std::vector<Flow> flows = {
-        {"btnForceBackup", {Button::Action, Button::Action}, {kBackupAsk, kBackupDone},
-         "NMC.NetworkConfig/launchNetworkBackup", R"({"delay":true})"},
-        {"btnForceRestore", {Button::Action, Button::Action, Button::Action}, {kRestoreAsk, kRestoreLast, kRestoreDone},
-         "NMC.NetworkConfig/launchNetworkRestore", ""},
-        {"btnReboot", {Button::Action, Button::Action}, {kRebootAsk, kRebootDone}, "NMC/reboot",
+        {"btnForceBackup",
+         {Button::Action, Button::Action},
+         {kBackupAsk, kBackupDone},
+         "NMC.NetworkConfig/launchNetworkBackup",
+         R"({"delay":true})"},
+        {"btnForceRestore",
+         {Button::Action, Button::Action, Button::Action},
+         {kRestoreAsk, kRestoreLast, kRestoreDone},
+         "NMC.NetworkConfig/launchNetworkRestore",
+         ""},
+        {"btnReboot",
+         {Button::Action, Button::Action},
+         {kRebootAsk, kRebootDone},
+         "NMC/reboot",
          R"({"reason":"GUI_Reboot"})"},
-        {"btnReset", {Button::Action, Button::Action, Button::Action, Button::Action},
-         {kResetAsk, kResetBackupQuestion, kResetLast, kResetDone}, "NMC/reset", ""},
+        {"btnReset",
+         {Button::Action, Button::Action, Button::Action, Button::Action},
+         {kResetAsk, kResetBackupQuestion, kResetLast, kResetDone},
+         "NMC/reset",
+         ""},
     };
     prepare(Backup::On);
     for (const Flow& flow : flows) {
@@ -225,43 +237,86 @@ const std::string kBackupState = "call: NMC.NetworkConfig/get";
 const std::string kDisableBackup = "call: NMC.NetworkConfig/enableNetworkBR";
 
 const FlowCase kFlowCases[] = {
-    {"BackupCancelled", "btnForceBackup", Backup::On, {Button::Cancel}, {"dialog: Lancer une sauvegarde de la configuration ?"}},
-    {"BackupThenRefresh", "btnForceBackup", Backup::On, {Button::Action, Button::Action},
+    {"BackupCancelled",
+     "btnForceBackup",
+     Backup::On,
+     {Button::Cancel},
+     {"dialog: Lancer une sauvegarde de la configuration ?"}},
+    {"BackupThenRefresh",
+     "btnForceBackup",
+     Backup::On,
+     {Button::Action, Button::Action},
      withRefresh({"dialog: Lancer une sauvegarde de la configuration ?", "call: NMC.NetworkConfig/launchNetworkBackup",
                   "dialog: Sauvegarde lancée"})},
-    {"RestoreCancelledFirst", "btnForceRestore", Backup::On, {Button::Cancel},
+    {"RestoreCancelledFirst",
+     "btnForceRestore",
+     Backup::On,
+     {Button::Cancel},
      {"dialog: Restaurer la configuration depuis les serveurs Orange ?"}},
-    {"RestoreCancelledLast", "btnForceRestore", Backup::On, {Button::Action, Button::Cancel},
+    {"RestoreCancelledLast",
+     "btnForceRestore",
+     Backup::On,
+     {Button::Action, Button::Cancel},
      {"dialog: Restaurer la configuration depuis les serveurs Orange ?", "dialog: Dernière confirmation"}},
-    {"RestoreThenQuit", "btnForceRestore", Backup::On, {Button::Action, Button::Action, Button::Action},
+    {"RestoreThenQuit",
+     "btnForceRestore",
+     Backup::On,
+     {Button::Action, Button::Action, Button::Action},
      {"dialog: Restaurer la configuration depuis les serveurs Orange ?", "dialog: Dernière confirmation",
       "call: NMC.NetworkConfig/launchNetworkRestore", "dialog: Restauration en cours", "quit"}},
     {"RebootCancelled", "btnReboot", Backup::On, {Button::Cancel}, {"dialog: Redémarrer la Livebox ?"}},
-    {"RebootThenQuit", "btnReboot", Backup::On, {Button::Action, Button::Action},
+    {"RebootThenQuit",
+     "btnReboot",
+     Backup::On,
+     {Button::Action, Button::Action},
      {"dialog: Redémarrer la Livebox ?", "call: NMC/reboot", "dialog: Redémarrage en cours", "quit"}},
-    {"ResetCancelledFirst", "btnReset", Backup::On, {Button::Cancel},
+    {"ResetCancelledFirst",
+     "btnReset",
+     Backup::On,
+     {Button::Cancel},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?"}},
-    {"ResetWithoutBackupService", "btnReset", Backup::NoOrangeServices, {Button::Action, Button::Action, Button::Action},
+    {"ResetWithoutBackupService",
+     "btnReset",
+     Backup::NoOrangeServices,
+     {Button::Action, Button::Action, Button::Action},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?", kProbe, "dialog: Dernière confirmation",
       "call: NMC/reset", "dialog: Réinitialisation en cours", "quit"}},
-    {"ResetWithBackupOff", "btnReset", Backup::Off, {Button::Action, Button::Action, Button::Action},
+    {"ResetWithBackupOff",
+     "btnReset",
+     Backup::Off,
+     {Button::Action, Button::Action, Button::Action},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?", kProbe, kBackupState,
       "dialog: Dernière confirmation", "call: NMC/reset", "dialog: Réinitialisation en cours", "quit"}},
-    {"ResetWithBackupOffCancelledLast", "btnReset", Backup::Off, {Button::Action, Button::Cancel},
+    {"ResetWithBackupOffCancelledLast",
+     "btnReset",
+     Backup::Off,
+     {Button::Action, Button::Cancel},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?", kProbe, kBackupState,
       "dialog: Dernière confirmation"}},
-    {"ResetDisablingBackup", "btnReset", Backup::On, {Button::Action, Button::Action, Button::Action, Button::Action},
+    {"ResetDisablingBackup",
+     "btnReset",
+     Backup::On,
+     {Button::Action, Button::Action, Button::Action, Button::Action},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?", kProbe, kBackupState,
       "dialog: La sauvegarde automatique est activée.", kDisableBackup, "dialog: Dernière confirmation",
       "call: NMC/reset", "dialog: Réinitialisation en cours", "quit"}},
-    {"ResetKeepingBackup", "btnReset", Backup::On, {Button::Action, Button::Alternate, Button::Action, Button::Action},
+    {"ResetKeepingBackup",
+     "btnReset",
+     Backup::On,
+     {Button::Action, Button::Alternate, Button::Action, Button::Action},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?", kProbe, kBackupState,
       "dialog: La sauvegarde automatique est activée.", "dialog: Dernière confirmation", "call: NMC/reset",
       "dialog: Réinitialisation en cours", "quit"}},
-    {"ResetCancelledAtBackupQuestion", "btnReset", Backup::On, {Button::Action, Button::Cancel},
+    {"ResetCancelledAtBackupQuestion",
+     "btnReset",
+     Backup::On,
+     {Button::Action, Button::Cancel},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?", kProbe, kBackupState,
       "dialog: La sauvegarde automatique est activée."}},
-    {"ResetDisablingBackupCancelledLast", "btnReset", Backup::On, {Button::Action, Button::Action, Button::Cancel},
+    {"ResetDisablingBackupCancelledLast",
+     "btnReset",
+     Backup::On,
+     {Button::Action, Button::Action, Button::Cancel},
      {"dialog: Réinitialiser la Livebox aux paramètres d'usine ?", kProbe, kBackupState,
       "dialog: La sauvegarde automatique est activée.", kDisableBackup, "dialog: Dernière confirmation"}},
 };
@@ -286,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Flows, MaintenancePathTest, ::testing::ValuesIn(kFlowCa
 struct DeliveryCommand {
     const char* name;
     const char* button;
-    std::vector<Button> answers;   // up to the last confirmation, then the final dialog's OK
+    std::vector<Button> answers; // up to the last confirmation, then the final dialog's OK
     std::string service;
     std::string method;
     MessageDialog notice;
@@ -294,12 +349,26 @@ struct DeliveryCommand {
 };
 
 const DeliveryCommand kDeliveryCommands[] = {
-    {"Restore", "btnForceRestore", {Button::Action, Button::Action, Button::Action}, "NMC.NetworkConfig",
-     "launchNetworkRestore", kRestoreDone,
+    {"Restore",
+     "btnForceRestore",
+     {Button::Action, Button::Action, Button::Action},
+     "NMC.NetworkConfig",
+     "launchNetworkRestore",
+     kRestoreDone,
      QStringLiteral("Impossible d'envoyer la commande de restauration à la Livebox.")},
-    {"Reboot", "btnReboot", {Button::Action, Button::Action}, "NMC", "reboot", kRebootDone,
+    {"Reboot",
+     "btnReboot",
+     {Button::Action, Button::Action},
+     "NMC",
+     "reboot",
+     kRebootDone,
      QStringLiteral("Impossible d'envoyer la commande de redémarrage à la Livebox.")},
-    {"Reset", "btnReset", {Button::Action, Button::Action, Button::Action}, "NMC", "reset", kResetDone,
+    {"Reset",
+     "btnReset",
+     {Button::Action, Button::Action, Button::Action},
+     "NMC",
+     "reset",
+     kResetDone,
      QStringLiteral("Impossible d'envoyer la commande de réinitialisation à la Livebox.")},
 };
 
@@ -337,7 +406,7 @@ TEST_P(MaintenanceDeliveryTest, NoticeAndQuitOnlyOnceTheCommandWentOut)
         router.setFault(command.service, command.method, kestrane::test::TestRouter::Fault::Drop);
         break;
     case Delivery::NothingListening:
-        router.stop();   // the session stays, the connection is refused
+        router.stop(); // the session stays, the connection is refused
         lastError = QStringLiteral("appel API échoué : impossible de se connecter à cette adresse.");
         break;
     case Delivery::PasswordRefused:
@@ -359,18 +428,18 @@ TEST_P(MaintenanceDeliveryTest, NoticeAndQuitOnlyOnceTheCommandWentOut)
         EXPECT_EQ(events.back(), "quit");
     } else {
         EXPECT_TRUE(parametersOf(command.service, command.method).empty());
-        expectSameDialog(shown.back().dialog,
-                         dialog(Icon::Stop, command.notSent + QStringLiteral("\n\n") + lastError, QString(),
-                                QStringLiteral("OK")));
+        expectSameDialog(shown.back().dialog, dialog(Icon::Stop, command.notSent + QStringLiteral("\n\n") + lastError,
+                                                     QString(), QStringLiteral("OK")));
         EXPECT_EQ(quitCount(), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, MaintenanceDeliveryTest,
-    ::testing::Combine(::testing::ValuesIn(kDeliveryCommands),
-                       ::testing::Values(Delivery::DroppedAfterReading, Delivery::NothingListening,
-                                         Delivery::PasswordRefused)),
-    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Commands, MaintenanceDeliveryTest,
+                         ::testing::Combine(::testing::ValuesIn(kDeliveryCommands),
+                                            ::testing::Values(Delivery::DroppedAfterReading, Delivery::NothingListening,
+                                                              Delivery::PasswordRefused)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param));
+                         });
 
 } // namespace

@@ -8,9 +8,9 @@
 
 #include <QApplication>
 
-#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <ctime>
 
 using Json = Window1::Json;
@@ -59,7 +59,7 @@ TEST(InfoFormatters, FirewallLevelNamesIgnoreCase)
         const char* level;
         const char* text;
     } cases[] = {
-        {"Low", "Faible"},   {"medium", "Moyen"},  {"HIGH", "Élevé"},
+        {"Low", "Faible"},          {"medium", "Moyen"},  {"HIGH", "Élevé"},
         {"Custom", "Personnalisé"}, {"Strict", "Strict"}, {"", ""},
     };
     for (const auto& c : cases) {
@@ -74,9 +74,11 @@ TEST(InfoFormatters, WifiStandardLabels)
         const char* code;
         const char* text;
     } cases[] = {
-        {"b", "Wi-Fi 1 (b)"}, {"a", "Wi-Fi 2/3 (a)"}, {"G", "Wi-Fi 2/3 (G)"}, {"n", "Wi-Fi 4 (n)"},
-        {"AC", "Wi-Fi 5 (ac)"}, {"AX", "Wi-Fi 6 (ax)"}, {"be", "Wi-Fi 7 (be)"}, {"bgn", "bgn"},
-        {"anacax", "anacax"}, {"", ""},
+        {"b", "Wi-Fi 1 (b)"},   {"a", "Wi-Fi 2/3 (a)"},
+        {"G", "Wi-Fi 2/3 (G)"}, {"n", "Wi-Fi 4 (n)"},
+        {"AC", "Wi-Fi 5 (ac)"}, {"AX", "Wi-Fi 6 (ax)"},
+        {"be", "Wi-Fi 7 (be)"}, {"bgn", "bgn"},
+        {"anacax", "anacax"},   {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -175,10 +177,15 @@ TEST(DeviceDerivations, TagsAreWholeWordsInAnyCase)
         const char* word;
         bool found;
     } cases[] = {
-        {"eth wifi", "wifi", true},   {"WIFI", "wifi", true},     {"wifi6", "wifi", false},
-        {"lan wan-blocked wifi", "wan-blocked", true},            {"WAN-BLOCKED", "wan-blocked", true},
-        {"wan-blocked2", "wan-blocked", false},                   {"", "wifi", false},
-        {nullptr, "wifi", false},     {"xwifi eth", "wifi", false},
+        {"eth wifi", "wifi", true},
+        {"WIFI", "wifi", true},
+        {"wifi6", "wifi", false},
+        {"lan wan-blocked wifi", "wan-blocked", true},
+        {"WAN-BLOCKED", "wan-blocked", true},
+        {"wan-blocked2", "wan-blocked", false},
+        {"", "wifi", false},
+        {nullptr, "wifi", false},
+        {"xwifi eth", "wifi", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tags ? c.tags : "(none)") + " / " + c.word);
@@ -295,7 +302,8 @@ TEST(DeviceDerivations, ThisMachineByIPOrMAC)
         {R"({"Key": "", "IPAddress": ""})", false},
         {R"({})", false},
         // Only "IPAddress" counts, never the IPv4 list.
-        {R"({"Key": "11:22:33:44:55:66", "IPAddress": "fe80::1", "IPv4Address": [{"Address": "192.168.1.42"}]})", false},
+        {R"({"Key": "11:22:33:44:55:66", "IPAddress": "fe80::1", "IPv4Address": [{"Address": "192.168.1.42"}]})",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);

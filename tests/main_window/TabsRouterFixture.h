@@ -16,8 +16,8 @@
 class ParisTime final {
 public:
     ParisTime()
-        : mHad(qEnvironmentVariableIsSet("TZ"))
-        , mSaved(qgetenv("TZ"))
+        : mHad(qEnvironmentVariableIsSet("TZ")),
+          mSaved(qgetenv("TZ"))
     {
         qputenv("TZ", "Europe/Paris");
         tzset();

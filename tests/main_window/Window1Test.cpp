@@ -4,11 +4,11 @@
 
 #include "SwitchControl.h"
 #include "TextWrap.h"
-#include "WndRenommer.h"
 #include "WindowFixture.h"
+#include "WndRenommer.h"
 
-#include <QApplication>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -35,8 +35,8 @@ using Json = kestrane::test::TestRouter::Json;
 
 // Every control of the Actions tab that a missing service may disable.
 const std::vector<const char*> kProbedControls = {
-    "swAutoBackup", "btnForceBackup", "btnForceRestore", "swWifiScheduler", "popRingtone",
-    "btnRing",      "swShowWifiPassword", "sldLedOrange", "sldLedWhite",
+    "swAutoBackup", "btnForceBackup",     "btnForceRestore", "swWifiScheduler", "popRingtone",
+    "btnRing",      "swShowWifiPassword", "sldLedOrange",    "sldLedWhite",
 };
 
 QWidget* child(Window1* window, const char* name)
@@ -135,9 +135,8 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
     }
 
     ASSERT_EQ(window->TabPanel1->count(), 5);
-    const QStringList tabs = {QStringLiteral("Actions"), QStringLiteral("Infos Livebox"),
-                              QStringLiteral("Infos Wi-Fi"), QStringLiteral("Infos LAN"),
-                              QStringLiteral("Appareils")};
+    const QStringList tabs = {QStringLiteral("Actions"), QStringLiteral("Infos Livebox"), QStringLiteral("Infos Wi-Fi"),
+                              QStringLiteral("Infos LAN"), QStringLiteral("Appareils")};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(window->TabPanel1->tabText(i), tabs[i]);
     }
@@ -330,8 +329,7 @@ TEST_F(Window1Test, UnreachableRouterLeavesProbedControlsDisabledAndEverythingEm
     EXPECT_TRUE(router.requests().empty());
 
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrane v1.1"));
-    EXPECT_EQ(disabledProbedControls(window),
-              std::set<std::string>(kProbedControls.begin(), kProbedControls.end()));
+    EXPECT_EQ(disabledProbedControls(window), std::set<std::string>(kProbedControls.begin(), kProbedControls.end()));
     EXPECT_TRUE(window->swWifi->isEnabled());
     EXPECT_TRUE(window->swGuestWifi->isEnabled());
     for (SwitchControl* sw : {window->swWifi, window->swGuestWifi, window->swWifiScheduler, window->swAutoBackup,
@@ -480,9 +478,9 @@ TEST_F(Window1Test, BackupAndRestartLabels)
     };
     EXPECT_EQ(window->lblDerniereSauvegarde->text(),
               QStringLiteral("Dernière sauvegarde : ") + onOneLine("2024-03-05T07:08:09Z"));
-    EXPECT_EQ(window->lblDernierRedemarrage->text(),
-              QStringLiteral("Dernier redémarrage : ") + onOneLine("2024-07-01T22:30:00Z")
-                  + QStringLiteral("\nRaison : redémarrage manuel"));
+    EXPECT_EQ(window->lblDernierRedemarrage->text(), QStringLiteral("Dernier redémarrage : ")
+                                                         + onOneLine("2024-07-01T22:30:00Z")
+                                                         + QStringLiteral("\nRaison : redémarrage manuel"));
     EXPECT_NE(Window1Testing::FormatDateISO(QStringLiteral("2024-03-05T07:08:09Z")),
               QStringLiteral("2024-03-05T07:08:09Z"));
 

@@ -50,11 +50,12 @@ TEST(StoredPassword, MatchesVectorsComputedOutsideOurCode)
         const char* stored;
     } cases[] = {
         {kId, "demo-password",
-         "S09SVjYxODBHPZfAEPto9pr5dP+8vKhLANGwkIjyKo7bBxQ4CPgIKQzd+bsRsmu+k4yJngjg71VSXtDmqUkcZ7jqQ6qSsOKaYkmRD8/Rt/c84VpUIg=="},
+         "S09SVjYxODBHPZfAEPto9pr5dP+8vKhLANGwkIjyKo7bBxQ4CPgIKQzd+bsRsmu+k4yJngjg71VSXtDmqUkcZ7jqQ6qSsOKaYkmRD8/Rt/"
+         "c84VpUIg=="},
         {kId, "Mötdepasse €",
-         "S09SVjYxODBum0zbWe555Jr9fq061nQoJOfnq8wK7LKRH8j34cIGKKqXZwTQKleN2lywe4eb5rDCS0+6d2Njutt1nDr6k4n0UphcqGPGPI4mccbw7d7Y"},
-        {kId, "",
-         "S09SVjYxODDPg+E1fu+4vfFUKFDWbYAH1iDkBQtXFdyD9Kkh02zpzkfQ0TxdhfKw/4MY0od+7C9juTG9R0F6gaU4Mnr5J9o+"},
+         "S09SVjYxODBum0zbWe555Jr9fq061nQoJOfnq8wK7LKRH8j34cIGKKqXZwTQKleN2lywe4eb5rDCS0+"
+         "6d2Njutt1nDr6k4n0UphcqGPGPI4mccbw7d7Y"},
+        {kId, "", "S09SVjYxODDPg+E1fu+4vfFUKFDWbYAH1iDkBQtXFdyD9Kkh02zpzkfQ0TxdhfKw/4MY0od+7C9juTG9R0F6gaU4Mnr5J9o+"},
         {"", "x",
          "S09SVjYxODBwpKvURIxJVi2CgRXROh/M6pJ/UrTVRZKX+LQ+QtqJI4vBNibkPcs43bCCSIkn7JBPtCBXRDmD6IWFF51QVRr+Yg=="},
     };
@@ -66,8 +67,11 @@ TEST(StoredPassword, MatchesVectorsComputedOutsideOurCode)
         }
     }
     // Another salt, as another implementation may have written: taken from the data.
-    EXPECT_EQ(EM::Decrypt(kId, "U0FMVDEyMzTyVQjdrzWhk2F6usxBc0muIEExEub6TompfqIKnu7mS1XTmiGSmSonT8GoNro8I6P+671FTUQjZDzoDiqayU+lTKSf"),
-              "abc");
+    EXPECT_EQ(
+        EM::Decrypt(
+            kId,
+            "U0FMVDEyMzTyVQjdrzWhk2F6usxBc0muIEExEub6TompfqIKnu7mS1XTmiGSmSonT8GoNro8I6P+671FTUQjZDzoDiqayU+lTKSf"),
+        "abc");
 }
 
 TEST(StoredPassword, RoundTripsOnlyWithTheSameIdentifier)
@@ -119,10 +123,10 @@ TEST(StoredPassword, RefusesDamagedOrShortData)
         EXPECT_EQ(EM::Decrypt(kId, encoded(damaged)), "") << "byte " << at;
     }
     EXPECT_EQ(EM::Decrypt(kId, ""), "");
-    EXPECT_EQ(EM::Decrypt(kId, encoded("KORV618")), "");                 // under 8 bytes
-    EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(8))), "");              // salt only
-    EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(71))), "");             // no room for a digest
-    EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(77))), "");             // one byte short
+    EXPECT_EQ(EM::Decrypt(kId, encoded("KORV618")), "");     // under 8 bytes
+    EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(8))), "");  // salt only
+    EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(71))), ""); // no room for a digest
+    EXPECT_EQ(EM::Decrypt(kId, encoded(good.left(77))), ""); // one byte short
     EXPECT_EQ(EM::Decrypt(kId, "not base64 at all!"), "");
     // A line break added by hand is skipped.
     const std::string stored = encoded(good);
@@ -135,8 +139,8 @@ TEST(MachineId, IsNormalisedAndLogsOnlyAReadFailure)
 {
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
 
     useMachineId("3d1219c7-c4c5-404a-aa1f-6d2a48adfda4");
     EXPECT_EQ(EM::GetMachineID(), "3D1219C7C4C5404AAA1F6D2A48ADFDA4");

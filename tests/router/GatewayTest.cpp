@@ -39,16 +39,15 @@ TEST(ParseProcNetRoute, ListsDefaultRoutesGatewaysInTableOrder)
     if constexpr (std::endian::native != std::endian::little) {
         GTEST_SKIP() << "the sample lines are a little-endian kernel's";
     }
-    const std::string table =
-        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-        "wlan0\t0001A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\t0\t0\t0\n"
-        "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-        // A default route without the gateway flag (a point-to-point link).
-        "tun0\t00000000\t00000000\t0001\t0\t0\t50\t00000000\t0\t0\t0\n"
-        // A host route towards a gateway is not a default route.
-        "eth0\t0A00000A\t0100000A\t0007\t0\t0\t0\tFFFFFFFF\t0\t0\t0\n"
-        "eth0\t00000000\t FE01A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-        "eth1\t00000000\t0100000A\t0003\t0\t0\t200\t00000000\t0\t0\t0\n";
+    const std::string table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                              "wlan0\t0001A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\t0\t0\t0\n"
+                              "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                              // A default route without the gateway flag (a point-to-point link).
+                              "tun0\t00000000\t00000000\t0001\t0\t0\t50\t00000000\t0\t0\t0\n"
+                              // A host route towards a gateway is not a default route.
+                              "eth0\t0A00000A\t0100000A\t0007\t0\t0\t0\tFFFFFFFF\t0\t0\t0\n"
+                              "eth0\t00000000\t FE01A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+                              "eth1\t00000000\t0100000A\t0003\t0\t0\t200\t00000000\t0\t0\t0\n";
     EXPECT_EQ(Platform::ParseProcNetRoute(table), (Gateways{"192.168.1.1", "192.168.1.254", "10.0.0.1"}));
     EXPECT_EQ(Platform::ParseProcNetRoute(""), Gateways{});
     EXPECT_EQ(Platform::ParseProcNetRoute("Iface\tDestination\tGateway\n"), Gateways{});
@@ -66,9 +65,11 @@ TEST(ParseProcNetRoute, ReadsEachLineInTheMachinesByteOrder)
     } cases[] = {
         {"default route", routeLine(any, gateway, "0003", any), {"192.168.1.254"}},
         {"first octet above 127", routeLine(any, kernelHex({250, 1, 2, 3}), "0003", any), {"250.1.2.3"}},
-        {"lower-case digits", routeLine(any, "0101a8c0", "0003", any),
+        {"lower-case digits",
+         routeLine(any, "0101a8c0", "0003", any),
          {std::endian::native == std::endian::little ? "192.168.1.1" : "1.1.168.192"}},
-        {"short field", routeLine(any, "101A8C0", "0003", any),
+        {"short field",
+         routeLine(any, "101A8C0", "0003", any),
          {std::endian::native == std::endian::little ? "192.168.1.1" : "1.1.168.192"}},
         {"no gateway flag", routeLine(any, gateway, "0001", any), {}},
         {"not a default route", routeLine(kernelHex({10, 0, 0, 0}), gateway, "0003", any), {}},

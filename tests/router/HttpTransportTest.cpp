@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-#include <sys/wait.h>
-
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,10 +62,9 @@ int closedPort()
 
 TEST(HttpTransport, SendsHeadersInOrderAndCollectsTheReply)
 {
-    RawHttpServer server({{RawHttpServer::reply(R"({"ok":true})",
-                                                {"Set-Cookie: a/accept-language=fr; path=/",
-                                                 "X-Other: 1", "set-cookie: a/sessid=Z; path=/"},
-                                                500)}});
+    RawHttpServer server({{RawHttpServer::reply(
+        R"({"ok":true})", {"Set-Cookie: a/accept-language=fr; path=/", "X-Other: 1", "set-cookie: a/sessid=Z; path=/"},
+        500)}});
     Http::Request request;
     request.method = "POST";
     request.url = server.url() + "ws";
@@ -194,10 +192,12 @@ TEST(HttpTransport, SilentNameServerEndsAtTheTimeOut)
         const int nsswitchFd = ::mkstemp(nsswitch);
         const std::string resolvText = "nameserver 127.83.17.5\noptions timeout:30 attempts:3\n";
         const std::string nsswitchText = "hosts: dns\n";
-        const bool isolated = dns >= 0 && ::bind(dns, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && resolvFd >= 0 && nsswitchFd >= 0
+        const bool isolated =
+            dns >= 0 && ::bind(dns, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && resolvFd >= 0
+            && nsswitchFd >= 0
             && ::write(resolvFd, resolvText.data(), resolvText.size()) == static_cast<ssize_t>(resolvText.size())
-            && ::write(nsswitchFd, nsswitchText.data(), nsswitchText.size()) == static_cast<ssize_t>(nsswitchText.size())
+            && ::write(nsswitchFd, nsswitchText.data(), nsswitchText.size())
+                   == static_cast<ssize_t>(nsswitchText.size())
             && ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
             && ::mount(resolv, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0
             && ::mount(nsswitch, "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) == 0;
@@ -236,7 +236,8 @@ TEST(HttpTransport, SilentNameServerEndsAtTheTimeOut)
 
 TEST(RouterWire, LoginAndServiceCallHeadersAndBodies)
 {
-    const std::string login = R"({"status":0,"data":{"contextID":"CTX/1+2=","username":"admin","groups":"http,admin"}})";
+    const std::string login =
+        R"({"status":0,"data":{"contextID":"CTX/1+2=","username":"admin","groups":"http,admin"}})";
     RawHttpServer server({{RawHttpServer::reply(login, {"Set-Cookie: 1A2B3C4D/sessid=S3ss+/=; path=/; HttpOnly"})},
                           {RawHttpServer::reply(R"({"result":{"status":true}})")}});
     ML::SetURLInMemory(server.url());
@@ -246,8 +247,9 @@ TEST(RouterWire, LoginAndServiceCallHeadersAndBodies)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].starts_with("POST /ws HTTP/1.1\r\n"));
-    EXPECT_EQ(withoutCurlsOwn(headerLines(requests[0])),
-              (std::vector<std::string>{"Authorization: X-Sah-Login", "Content-Type: application/x-sah-ws-4-call+json"}));
+    EXPECT_EQ(
+        withoutCurlsOwn(headerLines(requests[0])),
+        (std::vector<std::string>{"Authorization: X-Sah-Login", "Content-Type: application/x-sah-ws-4-call+json"}));
     EXPECT_EQ(body(requests[0]), "{\"service\":\"sah.Device.Information\",\"method\":\"createContext\","
                                  "\"parameters\":{\"applicationName\":\"webui\",\"username\":\"admin\","
                                  "\"password\":\"p\\\"w é\"}}");
@@ -261,8 +263,8 @@ TEST(RouterWire, LoginAndServiceCallHeadersAndBodies)
 
 TEST(RouterWire, CookieHeaderWithoutASessionCookie)
 {
-    RawHttpServer server({{RawHttpServer::reply(R"({"status":0,"data":{"contextID":"abc"}})")},
-                          {RawHttpServer::reply("")}});
+    RawHttpServer server(
+        {{RawHttpServer::reply(R"({"status":0,"data":{"contextID":"abc"}})")}, {RawHttpServer::reply("")}});
     ML::SetURLInMemory(server.url());
     const ML::Reply reply = ML::CallAPI("NMC", "reset");
     ASSERT_TRUE(reply);

@@ -27,12 +27,13 @@ class RawHttpServer {
 public:
     // What the server does with one connection once it has read the request.
     struct Answer {
-        std::string bytes;      // sent as they are (may be a partial reply)
-        int delayMs = 0;        // wait before sending
-        bool close = true;      // close the connection afterwards
+        std::string bytes; // sent as they are (may be a partial reply)
+        int delayMs = 0;   // wait before sending
+        bool close = true; // close the connection afterwards
     };
 
-    explicit RawHttpServer(std::vector<Answer> answers) : m_answers(std::move(answers))
+    explicit RawHttpServer(std::vector<Answer> answers)
+        : m_answers(std::move(answers))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -41,8 +42,8 @@ public:
         address.sin_port = 0;
         const int yes = 1;
         ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 8) != 0) {
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 8) != 0) {
             return;
         }
         socklen_t length = sizeof address;
@@ -73,8 +74,7 @@ public:
     }
 
     // A complete HTTP/1.1 reply with the given extra header lines and body.
-    static std::string reply(const std::string& body, const std::vector<std::string>& headers = {},
-                             int status = 200)
+    static std::string reply(const std::string& body, const std::vector<std::string>& headers = {}, int status = 200)
     {
         std::string text = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
         for (const auto& header : headers) {

@@ -5,10 +5,10 @@
 #include "ModuleLivebox.h"
 #include "ReplyRead.h"
 
-#include <boost/json/parse.hpp>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -58,15 +58,15 @@ TEST(IsPrivateIPv4, AcceptsOnlyTheThreePrivateRanges)
         const char* address;
         bool expected;
     } cases[] = {
-        {"192.168.1.1", true},     {"10.0.0.1", true},         {"10.255.255.255", true},
-        {"172.16.0.1", true},      {"172.31.255.255", true},   {"010.0.0.1", true},
-        {"172.15.0.1", false},     {"172.32.0.1", false},      {"192.169.0.1", false},
-        {"10.0.0.256", false},     {"10.0.0", false},          {"10.0.0.1.1", false},
-        {"10..0.1", false},        {"10.0.0.", false},         {".10.0.0.1", false},
-        {"10.0.0.a", false},       {"10.0.0.1a", false},       {"", false},
-        {"127.0.0.1", false},      {"169.254.1.1", false},     {"100.64.0.1", false},
-        {"8.8.8.8", false},        {"-10.0.0.1", false},       {"10.0.0.99999999999", false},
-        {" 10.0.0.1", false},      {"192.168.1.1 ", false},
+        {"192.168.1.1", true}, {"10.0.0.1", true},       {"10.255.255.255", true},
+        {"172.16.0.1", true},  {"172.31.255.255", true}, {"010.0.0.1", true},
+        {"172.15.0.1", false}, {"172.32.0.1", false},    {"192.169.0.1", false},
+        {"10.0.0.256", false}, {"10.0.0", false},        {"10.0.0.1.1", false},
+        {"10..0.1", false},    {"10.0.0.", false},       {".10.0.0.1", false},
+        {"10.0.0.a", false},   {"10.0.0.1a", false},     {"", false},
+        {"127.0.0.1", false},  {"169.254.1.1", false},   {"100.64.0.1", false},
+        {"8.8.8.8", false},    {"-10.0.0.1", false},     {"10.0.0.99999999999", false},
+        {" 10.0.0.1", false},  {"192.168.1.1 ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -159,8 +159,12 @@ TEST(ParseReply, HostileBodies)
         {"nesting at the cap", Nested(ReplyRead::kMaxDepth), Nested(ReplyRead::kMaxDepth)},
         {"nesting one level deeper", Nested(ReplyRead::kMaxDepth + 1), std::nullopt},
         {"one record nested 100,000 levels deep", deepRecord, std::nullopt},
-        {"lone high surrogate", R"({"n":"a\ud800b"})", "{\"n\":\"a\xEF\xBF\xBD" "b\"}"},
-        {"lone low surrogate", R"({"n":"a\uDC00b"})", "{\"n\":\"a\xEF\xBF\xBD" "b\"}"},
+        {"lone high surrogate", R"({"n":"a\ud800b"})",
+         "{\"n\":\"a\xEF\xBF\xBD"
+         "b\"}"},
+        {"lone low surrogate", R"({"n":"a\uDC00b"})",
+         "{\"n\":\"a\xEF\xBF\xBD"
+         "b\"}"},
         {"high surrogate at the end", R"({"n":"ab\uD83D"})", "{\"n\":\"ab\xEF\xBF\xBD\"}"},
         {"high surrogate before a pair", R"({"n":"\ud800\ud83d\ude00"})", "{\"n\":\"\xEF\xBF\xBD\xF0\x9F\x98\x80\"}"},
         {"lone surrogate in a key", R"({"\udfff":1})", "{\"\xEF\xBF\xBD\":1}"},

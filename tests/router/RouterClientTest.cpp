@@ -90,8 +90,9 @@ TEST_F(RouterClient, LoginAcceptedOpensASessionUsedByLaterCalls)
     EXPECT_EQ(requests[0].path, "/ws");
     EXPECT_EQ(requests[0].header("Authorization"), "X-Sah-Login");
     EXPECT_EQ(requests[0].header("Content-Type"), "application/x-sah-ws-4-call+json");
-    EXPECT_EQ(requests[0].body, wireBody(kLoginService, kLoginMethod,
-                                         R"({"applicationName":"webui","username":"admin","password":"demo-password"})"));
+    EXPECT_EQ(requests[0].body,
+              wireBody(kLoginService, kLoginMethod,
+                       R"({"applicationName":"webui","username":"admin","password":"demo-password"})"));
 
     ML::SetWifi(false);
     EXPECT_FALSE(ML::GetWifiState());
@@ -199,13 +200,21 @@ TEST_F(RouterClient, SessionValuesThatCouldAlterRequestsAreRefused)
         {"line feed in the context", "abc\nHost: evil", "", "evil"},
         {"oversized context", std::string(257, 'A'), "", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
         {"a megabyte of context", std::string(1 << 20, 'B'), "", "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"},
-        {"control character in the context", "abc\x01" "def", "", "abc\x01" "def"},
+        {"control character in the context",
+         "abc\x01"
+         "def",
+         "",
+         "abc\x01"
+         "def"},
         {"space in the context", "abc def", "", "abc def"},
         {"cookie separator in the context", "abc;evil=1", "", "evil=1"},
         {"comma in the context", "abc,evil=1", "", "evil=1"},
         {"comma in the sessid", tokenLike, "abc,evil=1", "evil=1"},
         {"space in the sessid", tokenLike, "abc evil=1", "evil=1"},
-        {"control character in the sessid", tokenLike, "abc\x7F" "evil", "evil"},
+        {"control character in the sessid", tokenLike,
+         "abc\x7F"
+         "evil",
+         "evil"},
         {"oversized sessid", tokenLike, std::string(300, 'C'), "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"},
     };
     for (const auto& c : cases) {
@@ -234,8 +243,8 @@ TEST_F(RouterClient, SessionValuesThatCouldAlterRequestsAreRefused)
 
     // Tokens of letters, digits and "/+=", up to the limit, make a working session.
     const std::string longest(256, 'x');
-    for (const auto& [contextId, sessid] : {std::pair{tokenLike, std::string("Zm9v/YmFy+cXV4=")},
-                                            std::pair{longest, std::string(239, 'y')}}) {
+    for (const auto& [contextId, sessid] :
+         {std::pair{tokenLike, std::string("Zm9v/YmFy+cXV4=")}, std::pair{longest, std::string(239, 'y')}}) {
         router.setSessionValues(contextId, sessid);
         ASSERT_TRUE(ML::Connect());
         EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
@@ -388,7 +397,8 @@ TEST_F(RouterClient, EachOperationSendsItsServiceMethodAndParameters)
         {"SetWifi off", [] { ML::SetWifi(false); }, "NMC.Wifi", "set", R"({"Enable":false,"Status":false})"},
         {"SetGuestWifi", [] { ML::SetGuestWifi(false); }, "NMC.Guest", "set", R"({"Enable":false})"},
         {"SetScheduler", [] { ML::SetScheduler(true); }, "WiFiScheduler", "enableSchedule", R"({"enable":true})"},
-        {"SetAutoBackup", [] { ML::SetAutoBackup(false); }, "NMC.NetworkConfig", "enableNetworkBR", R"({"state":false})"},
+        {"SetAutoBackup", [] { ML::SetAutoBackup(false); }, "NMC.NetworkConfig", "enableNetworkBR",
+         R"({"state":false})"},
         {"SetShowWifiPassword", [] { ML::SetShowWifiPassword(true); }, "Screen", "setShowWifiPassword",
          R"({"Enable":true})"},
         {"SetLEDBrightness", [] { ML::SetLEDBrightness("White", 128); }, "LEDs.LED.White", "set",
@@ -418,8 +428,7 @@ TEST_F(RouterClient, EachOperationSendsItsServiceMethodAndParameters)
         {"GetGuestVAPs", [] { ML::GetGuestVAPs(); }, "NeMo.Intf.guest", "getMIBs", R"({"mibs":"wlanvap"})"},
         {"GetDHCPConfig", [] { ML::GetDHCPConfig(); }, "DHCPv4.Server", "getDHCPServerPool", "{}"},
         {"GetEthernetPorts", [] { ML::GetEthernetPorts(); }, "NeMo.Intf.lan", "getMIBs", R"({"mibs":"eth"})"},
-        {"GetDevices", [] { ML::GetDevices(); }, "Devices", "get",
-         R"({"expression":"physical and !self and !voice"})"},
+        {"GetDevices", [] { ML::GetDevices(); }, "Devices", "get", R"({"expression":"physical and !self and !voice"})"},
         {"SetDeviceName", [] { ML::SetDeviceName("AA:BB:CC:00:11:22", "Salon – télé"); },
          "Devices.Device.AA:BB:CC:00:11:22", "setName", R"({"name":"Salon – télé"})"},
         {"DeleteDevice", [] { ML::DeleteDevice("AA:BB:CC:00:11:22"); }, "Devices", "destroyDevice",
@@ -497,11 +506,16 @@ const Delivery kDeliveries[] = {Delivery::Answered, Delivery::DroppedAfterReadin
 const char* name(Delivery d)
 {
     switch (d) {
-    case Delivery::Answered: return "Answered";
-    case Delivery::DroppedAfterReading: return "DroppedAfterReading";
-    case Delivery::NothingListening: return "NothingListening";
-    case Delivery::PasswordRefused: return "PasswordRefused";
-    case Delivery::SessionGoneAndRefused: return "SessionGoneAndRefused";
+    case Delivery::Answered:
+        return "Answered";
+    case Delivery::DroppedAfterReading:
+        return "DroppedAfterReading";
+    case Delivery::NothingListening:
+        return "NothingListening";
+    case Delivery::PasswordRefused:
+        return "PasswordRefused";
+    case Delivery::SessionGoneAndRefused:
+        return "SessionGoneAndRefused";
     }
     return "";
 }
@@ -525,7 +539,7 @@ TEST_P(CommandDelivery, TellsWhetherTheRequestWentOut)
         ML::SetPasswordInMemory("wrong");
         break;
     case Delivery::SessionGoneAndRefused:
-        ML::SetWifi(true);   // a session the router then forgets
+        ML::SetWifi(true); // a session the router then forgets
         router.dropSessions();
         router.setPassword("changed");
         break;
@@ -552,7 +566,8 @@ INSTANTIATE_TEST_SUITE_P(CommandsByDelivery, CommandDelivery,
 
 TEST_F(RouterClient, ValueQueriesFallBackToTheirDefaults)
 {
-    const std::string absent = R"({"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found"}]}})";
+    const std::string absent =
+        R"({"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found"}]}})";
     const struct {
         const char* name;
         const char* service;
@@ -572,9 +587,15 @@ TEST_F(RouterClient, ValueQueriesFallBackToTheirDefaults)
         {"empty body", "", "", ""},
     };
     const std::vector<std::pair<std::string, std::string>> services = {
-        {"NMC.Wifi", "get"},          {"NMC.Guest", "get"},           {"DeviceInfo", "get"},
-        {"NMC.NetworkConfig", "get"}, {"PowerManagement", "getProfiles"}, {"Screen", "getShowWifiPassword"},
-        {"Firewall", "getFirewallLevel"}, {"LEDs.LED.Orange", "get"}, {"NMC.Reboot.Reboot", "get"},
+        {"NMC.Wifi", "get"},
+        {"NMC.Guest", "get"},
+        {"DeviceInfo", "get"},
+        {"NMC.NetworkConfig", "get"},
+        {"PowerManagement", "getProfiles"},
+        {"Screen", "getShowWifiPassword"},
+        {"Firewall", "getFirewallLevel"},
+        {"LEDs.LED.Orange", "get"},
+        {"NMC.Reboot.Reboot", "get"},
     };
     for (const auto& r : replies) {
         SCOPED_TRACE(r.name);
@@ -712,8 +733,10 @@ TEST_F(RouterClient, APIExistsProbesForTheService)
         const char* body;
         bool exists;
     } cases[] = {
-        {R"({"result":{"status":null,"errors":[{"error":196618,"description":"object or parameter not found"}]}})", false},
-        {R"({"result":{"status":null,"errors":[{"error":0,"description":"Success"},{"description":"Object or parameter not found"}]}})", false},
+        {R"({"result":{"status":null,"errors":[{"error":196618,"description":"object or parameter not found"}]}})",
+         false},
+        {R"({"result":{"status":null,"errors":[{"error":0,"description":"Success"},{"description":"Object or parameter not found"}]}})",
+         false},
         {R"({"result":{"status":null,"errors":[]}})", true},
         {R"({"result":{"status":null,"errors":[{"error":7,"description":"Invalid argument"}]}})", true},
         {R"({"result":{"status":null,"errors":"odd"}})", true},
@@ -763,7 +786,9 @@ TEST_F(RouterClient, DeviceListInUnexpectedShapes)
         {"status null", R"({"result":{"status":null}})", false},
         {"no status", R"({"result":{}})", false},
         {"result null", R"({"result":null})", false},
-        {"not found", R"({"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found"}]}})", false},
+        {"not found",
+         R"({"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found"}]}})",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -779,8 +804,9 @@ TEST_F(RouterClient, DeviceListInUnexpectedShapes)
     }
 
     // One name that is not UTF-8 costs only its bad bytes.
-    router.setRawReply("Devices", "get", 200,
-                       "{\"result\":{\"status\":[{\"Key\":\"A\",\"Name\":\"PC-\xE9t\xE9\"},{\"Key\":\"B\",\"Name\":\"Tél\"}]}}");
+    router.setRawReply(
+        "Devices", "get", 200,
+        "{\"result\":{\"status\":[{\"Key\":\"A\",\"Name\":\"PC-\xE9t\xE9\"},{\"Key\":\"B\",\"Name\":\"Tél\"}]}}");
     const ML::Reply devices = ML::GetDevices();
     ASSERT_TRUE(devices);
     ASSERT_EQ(devices->as_array().size(), 2u);
@@ -819,9 +845,11 @@ TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
     router.clearRequests();
     EXPECT_TRUE(ML::BlockDevice("K"));
     EXPECT_EQ(sentCalls(), (Names{"getSchedule", "addSchedule"}));
-    EXPECT_EQ(calls().back().body,
-              wireBody("Scheduler", "addSchedule",
-                       R"({"type":"ToD","info":{"ID":"K","base":"Weekly","def":"Enable","schedule":[],"enable":true,"override":"Disable"}})"));
+    EXPECT_EQ(
+        calls().back().body,
+        wireBody(
+            "Scheduler", "addSchedule",
+            R"({"type":"ToD","info":{"ID":"K","base":"Weekly","def":"Enable","schedule":[],"enable":true,"override":"Disable"}})"));
 
     router.clearRequests();
     EXPECT_TRUE(ML::UnblockDevice("K"));

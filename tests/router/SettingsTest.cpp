@@ -1,7 +1,8 @@
 // Router address kept in the settings store.
 
-#include "ModuleLivebox.h"
 #include "Settings.h"
+
+#include "ModuleLivebox.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -85,8 +86,8 @@ TEST(SettingsStore, FileAndFolderAreTheOwnersOnly)
     const QString file = QDir(folder).filePath(QStringLiteral("Kestrane.ini"));
     const auto fileOnly = QFile::ReadOwner | QFile::WriteOwner;
     const auto folderOnly = fileOnly | QFile::ExeOwner;
-    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                        | QFile::WriteOther | QFile::ExeOther;
+    const auto others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     const auto wideFile = fileOnly | QFile::ReadGroup | QFile::ReadOther;
     const auto wideFolder = folderOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 

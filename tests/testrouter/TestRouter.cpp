@@ -18,7 +18,6 @@ TestRouter::~TestRouter()
     stop();
 }
 
-
 TestRouter::Json TestRouter::state() const
 {
     std::lock_guard lock(d->mutex);

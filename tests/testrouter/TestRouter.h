@@ -100,15 +100,15 @@ public:
     using Json = nlohmann::ordered_json;
 
     struct Request {
-        std::string httpMethod;   // "POST"
-        std::string path;         // "/ws"
-        std::vector<std::pair<std::string, std::string>> headers;   // by name: httplib keeps no arrival order
+        std::string httpMethod;                                   // "POST"
+        std::string path;                                         // "/ws"
+        std::vector<std::pair<std::string, std::string>> headers; // by name: httplib keeps no arrival order
         std::string body;
-        bool isLogin = false;     // sah.Device.Information / createContext
-        std::string service;      // empty when the body was not a service call
+        bool isLogin = false; // sah.Device.Information / createContext
+        std::string service;  // empty when the body was not a service call
         std::string method;
-        Json parameters;          // the body's "parameters" member (null when absent)
-        int peerPort = 0;         // the client's port: one per connection
+        Json parameters;  // the body's "parameters" member (null when absent)
+        int peerPort = 0; // the client's port: one per connection
 
         // Value of a header (name compared ignoring case), empty when absent.
         std::string header(const std::string& name) const;
@@ -121,16 +121,17 @@ public:
     // replies without the "result" wrapper.
     enum class Fault {
         None,
-        NotFound,      // {"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found",...}]}}
-        ErrorReply,    // {"result":{"status":null,"errors":[{"error":1,"description":"Error",...}]}}
-        Http500Json,   // HTTP 500 whose body is an error reply as ErrorReply
-        EmptyBody,     // HTTP 200, empty body
-        NonJson,       // HTTP 200, "<html>…" body
-        Stall,         // no answer before stallSeconds (default 12 s), then closes
-        Drop,          // closes the connection without answering (the client reads nothing)
-        Truncated,     // sends the headers and half of the usual body, then closes
-        EndlessBody,   // HTTP 200, a chunked body that never ends (until the client leaves)
-        HugeBody,      // HTTP 200, a body of kHugeBodyBytes, streamed (never held in memory)
+        NotFound,    // {"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not
+                     // found",...}]}}
+        ErrorReply,  // {"result":{"status":null,"errors":[{"error":1,"description":"Error",...}]}}
+        Http500Json, // HTTP 500 whose body is an error reply as ErrorReply
+        EmptyBody,   // HTTP 200, empty body
+        NonJson,     // HTTP 200, "<html>…" body
+        Stall,       // no answer before stallSeconds (default 12 s), then closes
+        Drop,        // closes the connection without answering (the client reads nothing)
+        Truncated,   // sends the headers and half of the usual body, then closes
+        EndlessBody, // HTTP 200, a chunked body that never ends (until the client leaves)
+        HugeBody,    // HTTP 200, a body of kHugeBodyBytes, streamed (never held in memory)
     };
     static constexpr std::uint64_t kHugeBodyBytes = std::uint64_t{100} << 20;
 
@@ -145,7 +146,7 @@ public:
     // Ends stalled exchanges and idle connections, then waits for the server's threads.
     void stop();
     int port() const;
-    std::string baseUrl() const;   // "http://127.0.0.1:<port>/"
+    std::string baseUrl() const; // "http://127.0.0.1:<port>/"
 
     // ---- Record ----
     std::vector<Request> requests() const;
@@ -170,7 +171,7 @@ public:
     void setLoginLocked(bool locked);
     // Forgets every session, as a reboot does: later calls get error 13.
     void dropSessions();
-    int sessionCount() const;   // each accepted login opens one
+    int sessionCount() const; // each accepted login opens one
 
     // ---- Faults ----
     // service "sah.Device.Information" with method "createContext" targets the login.

@@ -6,12 +6,12 @@ namespace {
 
 // ---- The default router ----
 
-Json wifiDevice(const char* key, const char* name, const char* type, bool active, const char* band,
-                const char* vap, const char* ip, const char* firstSeen, const char* lastConnection,
-                int index, const char* extraTags = "")
+Json wifiDevice(const char* key, const char* name, const char* type, bool active, const char* band, const char* vap,
+                const char* ip, const char* firstSeen, const char* lastConnection, int index,
+                const char* extraTags = "")
 {
     std::string tags = std::string("lan edev mac physical wifi flowstats ipv4 ipv6 dhcp ssw_sta events")
-        + (*extraTags ? " " : "") + extraTags;
+                       + (*extraTags ? " " : "") + extraTags;
     Json record = {
         {"Key", key},
         {"DiscoverySource", "dhcp"},
@@ -48,8 +48,8 @@ Json wifiDevice(const char* key, const char* name, const char* type, bool active
     return record;
 }
 
-Json ethDevice(const char* key, const char* name, const char* type, bool active, const char* port,
-               const char* ip, const char* firstSeen, const char* lastConnection, int index)
+Json ethDevice(const char* key, const char* name, const char* type, bool active, const char* port, const char* ip,
+               const char* firstSeen, const char* lastConnection, int index)
 {
     Json record = wifiDevice(key, name, type, active, "", "vap0", ip, firstSeen, lastConnection, index);
     record["Tags"] = "lan edev mac physical eth flowstats ipv4 ipv6 dhcp events";
@@ -58,7 +58,7 @@ Json ethDevice(const char* key, const char* name, const char* type, bool active,
     record.erase("SignalStrength");
     record.erase("SecurityModeEnabled");
     record.erase("OperatingStandard");
-    record["OperatingFrequencyBand"] = nullptr;   // wired devices carry null here
+    record["OperatingFrequencyBand"] = nullptr; // wired devices carry null here
     return record;
 }
 
@@ -80,8 +80,8 @@ Json defaultDevices()
         {"Master", ""},
         {"Index", "2"},
     });
-    devices.push_back(ethDevice("E8:AD:A6:10:22:9C", "Décodeur TV UHD", "Set-top Box", true, "ETH1",
-                                "192.168.1.20", "2024-01-15T09:20:03Z", "2024-12-14T16:21:52Z", 7));
+    devices.push_back(ethDevice("E8:AD:A6:10:22:9C", "Décodeur TV UHD", "Set-top Box", true, "ETH1", "192.168.1.20",
+                                "2024-01-15T09:20:03Z", "2024-12-14T16:21:52Z", 7));
     devices.push_back(wifiDevice("F0:18:98:5A:C4:31", "MacBook Pro de Théo", "Computer", true, "6GHz", "vap6g0priv0",
                                  "192.168.1.22", "2024-06-11T20:02:45Z", "2024-12-14T17:02:10Z", 12, "mdns apple"));
     devices.push_back(wifiDevice("5C:E9:1E:82:0D:77", "Galaxy Tab A", "Tablet Android", false, "2.4GHz", "vap2g0priv0",
@@ -124,7 +124,7 @@ Json defaultDevices()
     {
         Json thermostat = wifiDevice("70:EE:50:3A:9F:12", "Thermostat Netatmo", "HomePlug", true, "2.4GHz",
                                      "vap2g0priv0", "192.168.1.33", "2024-09-01T07:30:00Z", "2024-12-14T17:11:40Z", 30);
-        thermostat["IPAddress"] = "";   // the address is only in IPv4Address
+        thermostat["IPAddress"] = ""; // the address is only in IPv4Address
         devices.push_back(thermostat);
     }
     devices.push_back(ethDevice("00:1E:C9:5B:77:0E", "Ancien PC (bureau)", "Computer", false, "ETH4", "",
@@ -148,8 +148,8 @@ Json defaultDevices()
         {"USBHost", "sysbus.USBHosts.Host.1"},
         {"Index", "366"},
     });
-    devices.push_back(wifiDevice("22:6F:1B:90:4C:D3", "Tablette [Enfants]", "Tablet iOS", false, "5GHz",
-                                 "vap5g0priv0", "192.168.1.47", "2024-08-19T16:05:44Z", "2024-12-13T20:30:00Z", 39));
+    devices.push_back(wifiDevice("22:6F:1B:90:4C:D3", "Tablette [Enfants]", "Tablet iOS", false, "5GHz", "vap5g0priv0",
+                                 "192.168.1.47", "2024-08-19T16:05:44Z", "2024-12-13T20:30:00Z", 39));
     devices.push_back({
         {"Key", "9C:3D:CF:00:00:02"},
         {"DiscoverySource", "voice"},
@@ -404,12 +404,8 @@ Json TestRouter::defaultState()
         {"AllowButtonDisable", false},
     };
     state["guest"] = {
-        {"Enable", false},
-        {"WifiGuestKeyConfig", true},
-        {"Status", "Disabled"},
-        {"ActivationTimeout", 0},
-        {"StartTime", "2024-12-02T13:29:36Z"},
-        {"ValidTime", "9999-12-31T23:59:59Z"},
+        {"Enable", false},        {"WifiGuestKeyConfig", true},          {"Status", "Disabled"},
+        {"ActivationTimeout", 0}, {"StartTime", "2024-12-02T13:29:36Z"}, {"ValidTime", "9999-12-31T23:59:59Z"},
     };
     state["networkConfig"] = {{"Enable", true}, {"ConfigDate", "2024-12-14T17:55:54Z"}, {"Status", "Enabled"}};
     state["showWifiPassword"] = true;
@@ -421,14 +417,28 @@ Json TestRouter::defaultState()
         {"White", {{"Name", "White"}, {"Color", "White"}, {"State", "Solid"}, {"Brightness", 40}}},
     };
     Json calls = Json::array();
-    calls.push_back({{"remoteNumber", "0612345678"}, {"remoteName", ""}, {"terminal", "HANDSET1"},
-                     {"startTime", "2024-12-14T10:21:07Z"}, {"duration", 184}, {"callType", "succeeded"},
-                     {"callOrigin", "remote"}, {"callDestination", "local"}, {"trunkLineNumber", "+33299123456"},
-                     {"viewed", true}, {"callId", "1"}});
-    calls.push_back({{"remoteNumber", "0299887766"}, {"remoteName", ""}, {"terminal", "HANDSET1"},
-                     {"startTime", "2024-12-14T12:03:44Z"}, {"duration", 0}, {"callType", "missed"},
-                     {"callOrigin", "remote"}, {"callDestination", "local"}, {"trunkLineNumber", "+33299123456"},
-                     {"viewed", false}, {"callId", "2"}});
+    calls.push_back({{"remoteNumber", "0612345678"},
+                     {"remoteName", ""},
+                     {"terminal", "HANDSET1"},
+                     {"startTime", "2024-12-14T10:21:07Z"},
+                     {"duration", 184},
+                     {"callType", "succeeded"},
+                     {"callOrigin", "remote"},
+                     {"callDestination", "local"},
+                     {"trunkLineNumber", "+33299123456"},
+                     {"viewed", true},
+                     {"callId", "1"}});
+    calls.push_back({{"remoteNumber", "0299887766"},
+                     {"remoteName", ""},
+                     {"terminal", "HANDSET1"},
+                     {"startTime", "2024-12-14T12:03:44Z"},
+                     {"duration", 0},
+                     {"callType", "missed"},
+                     {"callOrigin", "remote"},
+                     {"callDestination", "local"},
+                     {"trunkLineNumber", "+33299123456"},
+                     {"viewed", false},
+                     {"callId", "2"}});
     state["callList"] = calls;
     state["dhcpPools"] = {
         {"default", dhcpPool("default", "bridge", "192.168.1.1", "192.168.1.10", "192.168.1.150", 86400, 14)},
@@ -460,12 +470,19 @@ Json TestRouter::defaultState()
     state["schedules"] = {
         {"ToD",
          {{"D8:8C:79:44:B0:5A",
-           {{"ID", "D8:8C:79:44:B0:5A"}, {"base", "Weekly"}, {"def", "Enable"}, {"schedule", Json::array()},
-            {"enable", true}, {"override", "Disable"}}},
+           {{"ID", "D8:8C:79:44:B0:5A"},
+            {"base", "Weekly"},
+            {"def", "Enable"},
+            {"schedule", Json::array()},
+            {"enable", true},
+            {"override", "Disable"}}},
           {"22:6F:1B:90:4C:D3",
-           {{"ID", "22:6F:1B:90:4C:D3"}, {"base", "Weekly"}, {"def", "Enable"},
+           {{"ID", "22:6F:1B:90:4C:D3"},
+            {"base", "Weekly"},
+            {"def", "Enable"},
             {"schedule", Json::array({{{"begin", 79200}, {"end", 111600}, {"state", "Disable"}}})},
-            {"enable", true}, {"override", "Enable"}}}}},
+            {"enable", true},
+            {"override", "Enable"}}}}},
     };
     return state;
 }

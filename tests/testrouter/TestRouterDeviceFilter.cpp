@@ -42,7 +42,7 @@ private:
                 while (i < text.size() && !std::strchr(" \t()!&|", text[i])) {
                     word += text[i++];
                 }
-                if (word.empty()) {   // a lone '&' or '|'
+                if (word.empty()) { // a lone '&' or '|'
                     tokens_.push_back("?");
                     ++i;
                 } else {

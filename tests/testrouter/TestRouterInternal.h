@@ -3,11 +3,8 @@
 // What the test router's source files share: the reply helpers and the router's
 // inner state. Not part of the router's interface.
 
+#include "AsciiCase.h"
 #include "TestRouter.h"
-
-#include "AsciiCase.h"
-
-#include "AsciiCase.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -63,8 +60,12 @@ std::string serialize(const Json& value);
 // A reply's content ("status", "data", "errors"), as JSON text: large members
 // of the state are serialized where they stand instead of being copied first.
 struct Content {
-    Content(const Json& json) : text(serialize(json)) {}
-    explicit Content(std::string serialized) : text(std::move(serialized)) {}
+    Content(const Json& json)
+        : text(serialize(json))
+    {}
+    explicit Content(std::string serialized)
+        : text(std::move(serialized))
+    {}
     std::string text;
 };
 
@@ -96,11 +97,11 @@ struct TestRouter::Impl {
         std::string contentType;
         std::string body;
         std::vector<std::string> cookies;
-        Fault transport = Fault::None;   // Stall, Drop or Truncated: handled by the caller
+        Fault transport = Fault::None; // Stall, Drop or Truncated: handled by the caller
     };
 
     mutable std::mutex mutex;
-    std::condition_variable wake;   // ends stalls early when the router stops
+    std::condition_variable wake; // ends stalls early when the router stops
     bool stopping = false;
 
     std::string password;
@@ -108,16 +109,16 @@ struct TestRouter::Impl {
     std::chrono::steady_clock::time_point lockedSince;
     Json state = TestRouter::defaultState();
     std::vector<Request> requests;
-    std::map<std::string, std::string> sessions;   // context id → "name=value" of the sessid cookie
+    std::map<std::string, std::string> sessions; // context id → "name=value" of the sessid cookie
     std::map<std::pair<std::string, std::string>, Misbehaviour> faults;
     int stallSeconds = 12;
     std::atomic<std::uint64_t> streamed{0};
     std::mt19937_64 random{std::random_device{}()};
-    std::string cookiePrefix;   // the 8 hex digits of this router's cookie names
-    std::map<std::string, std::string> deviceLists;   // Devices/get content by expression, until the state changes
-    std::string fixedContextId;   // setSessionValues
+    std::string cookiePrefix;                       // the 8 hex digits of this router's cookie names
+    std::map<std::string, std::string> deviceLists; // Devices/get content by expression, until the state changes
+    std::string fixedContextId;                     // setSessionValues
     std::string fixedSessid;
-    Reply notARouter{0, {}, {}, {}, Fault::None};   // setNotARouter: answers everything unless its status is 0
+    Reply notARouter{0, {}, {}, {}, Fault::None}; // setNotARouter: answers everything unless its status is 0
 
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -130,8 +131,8 @@ struct TestRouter::Impl {
             byte = static_cast<unsigned char>(random() & 0xFF);
         }
         std::string text(4 * ((bytes + 2) / 3) + 1, '\0');
-        const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), raw.data(),
-                                           static_cast<int>(raw.size()));
+        const int length =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), raw.data(), static_cast<int>(raw.size()));
         text.resize(static_cast<std::size_t>(length));
         return text;
     }

@@ -35,7 +35,7 @@ std::vector<int> connectionSockets(int localPort, int peerPort)
         if (!local || ntohs(local->sin_port) != localPort) {
             continue;
         }
-        const auto remote = socketAddress(fd, true);   // the listening socket has no peer
+        const auto remote = socketAddress(fd, true); // the listening socket has no peer
         if (remote && (peerPort == 0 || ntohs(remote->sin_port) == peerPort)) {
             found.push_back(fd);
         }
@@ -55,7 +55,6 @@ void sendQuietly(int fd, const std::string& text)
     ::send(fd, text.data(), text.size(), 0);
 #endif
 }
-
 
 std::string faultBody(TestRouter::Fault fault, const std::string& service, bool wrapped)
 {
@@ -87,7 +86,6 @@ std::string TestRouter::Request::header(const std::string& name) const
     }
     return {};
 }
-
 
 TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpRequest)
 {
@@ -146,7 +144,7 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
             reply.transport = bad->fault;
             return reply;
         default:
-            break;   // the others come after the session check; Truncated cuts the usual reply
+            break; // the others come after the session check; Truncated cuts the usual reply
         }
     }
     const bool truncated = bad && bad->fault == Fault::Truncated;
@@ -188,7 +186,6 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
     }
     return reply;
 }
-
 
 bool TestRouter::start(int port)
 {
@@ -234,18 +231,17 @@ bool TestRouter::start(int port)
                 response.set_chunked_content_provider(
                     reply.contentType, [provide](size_t, httplib::DataSink& sink) { return provide(SIZE_MAX, sink); });
             } else {
-                response.set_content_provider(kHugeBodyBytes, reply.contentType,
-                                              [provide](size_t, size_t length, httplib::DataSink& sink) {
-                                                  return provide(length, sink);
-                                              });
+                response.set_content_provider(
+                    kHugeBodyBytes, reply.contentType,
+                    [provide](size_t, size_t length, httplib::DataSink& sink) { return provide(length, sink); });
             }
             return;
         }
         case Fault::Truncated:
             for (const int fd : connectionSockets(impl->port, request.remote_port)) {
                 const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType
-                    + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n"
-                    + reply.body.substr(0, reply.body.size() / 2);
+                                         + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n"
+                                         + reply.body.substr(0, reply.body.size() / 2);
                 sendQuietly(fd, head);
                 ::shutdown(fd, SHUT_RDWR);
             }
@@ -315,7 +311,7 @@ void TestRouter::stop()
         std::lock_guard lock(d->mutex);
         d->stopping = true;
     }
-    d->wake.notify_all();   // stalled exchanges end now
+    d->wake.notify_all(); // stalled exchanges end now
     d->server->stop();
     // Workers wait up to the keep-alive time-out on idle connections before the
     // pool can be joined; shutting those connections down ends the wait at once.
@@ -362,8 +358,8 @@ std::vector<std::string> TestRouter::serviceCalls() const
 int TestRouter::loginCount() const
 {
     std::lock_guard lock(d->mutex);
-    return static_cast<int>(std::count_if(d->requests.begin(), d->requests.end(),
-                                          [](const Request& request) { return request.isLogin; }));
+    return static_cast<int>(
+        std::count_if(d->requests.begin(), d->requests.end(), [](const Request& request) { return request.isLogin; }));
 }
 
 void TestRouter::clearRequests()

@@ -73,8 +73,8 @@ Content TestRouter::Impl::call(const std::string& service, const std::string& me
         }
         if (method == "reset") {
             Json fresh = TestRouter::defaultState();
-            for (const char* name : {"wifi", "guest", "networkConfig", "showWifiPassword", "powerProfiles", "leds",
-                                     "nemo", "schedules"}) {
+            for (const char* name :
+                 {"wifi", "guest", "networkConfig", "showWifiPassword", "powerProfiles", "leds", "nemo", "schedules"}) {
                 state[name] = fresh[name];
             }
             objectAt("deviceInfo")["ResetOccurred"] = true;

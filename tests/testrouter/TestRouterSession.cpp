@@ -7,13 +7,13 @@ TestRouter::Impl::Reply TestRouter::Impl::login(const Request& request, bool bod
     Reply reply;
     reply.contentType = kWs4;
     if (locked) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now()
-                                                                               - lockedSince).count();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - lockedSince).count();
         const long wait = std::max<long>(1, kLockSeconds - static_cast<long>(elapsed));
         reply.httpStatus = 401;
-        reply.body = Json{{"errors", Json::array({{{"description", "Too many failed login attempts"},
-                                                   {"waittime", wait}}})}}
-                         .dump();
+        reply.body =
+            Json{{"errors", Json::array({{{"description", "Too many failed login attempts"}, {"waittime", wait}}})}}
+                .dump();
         return reply;
     }
     const Json& params = request.parameters;
@@ -27,9 +27,8 @@ TestRouter::Impl::Reply TestRouter::Impl::login(const Request& request, bool bod
     sessions[context] = sessid;
     reply.cookies.push_back(cookiePrefix + "/accept-language=fr-FR,fr; path=/; SameSite=Strict");
     reply.cookies.push_back(sessid + "; path=/; SameSite=Strict; HttpOnly");
-    reply.body = Json{{"status", 0},
-                      {"data", {{"contextID", context}, {"username", kUser}, {"groups", "http,admin"}}}}
-                     .dump();
+    reply.body =
+        Json{{"status", 0}, {"data", {{"contextID", context}, {"username", kUser}, {"groups", "http,admin"}}}}.dump();
     return reply;
 }
 

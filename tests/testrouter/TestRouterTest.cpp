@@ -110,9 +110,8 @@ Json permissionDenied(const std::string& info)
 Json notFound(const std::string& info)
 {
     return Json{{"status", nullptr},
-                {"errors", Json::array({{{"error", 196618},
-                                         {"description", "Object or parameter not found"},
-                                         {"info", info}}})}};
+                {"errors",
+                 Json::array({{{"error", 196618}, {"description", "Object or parameter not found"}, {"info", info}}})}};
 }
 
 class TestRouterTest : public ::testing::Test {
@@ -200,8 +199,8 @@ TEST_F(TestRouterTest, LoginAcceptedGivesContextAndSessionCookieAsARouterDoes)
         ASSERT_EQ(reply.setCookies.size(), 2u);
         EXPECT_TRUE(std::regex_match(reply.setCookies[0], std::regex("[0-9a-f]{8}/accept-language=[^;]+;.*")))
             << reply.setCookies[0];
-        EXPECT_TRUE(std::regex_match(reply.setCookies[1],
-                                     std::regex("[0-9a-f]{8}/sessid=[A-Za-z0-9+/=]+; path=/; SameSite=Strict; HttpOnly")))
+        EXPECT_TRUE(std::regex_match(
+            reply.setCookies[1], std::regex("[0-9a-f]{8}/sessid=[A-Za-z0-9+/=]+; path=/; SameSite=Strict; HttpOnly")))
             << reply.setCookies[1];
     }
     // Each login is its own session.
@@ -271,11 +270,11 @@ TEST_F(TestRouterTest, CallsWithoutTheWholeSessionGetPermissionDenied)
         {"no session headers", {ct}},
         {"no X-Context", {"Authorization: X-Sah " + context, "Cookie: " + sessid, ct}},
         {"no Authorization", {"X-Context: " + context, "Cookie: " + sessid, ct}},
-        {"Authorization of another context", {"Authorization: X-Sah x" + context, "X-Context: " + context,
-                                               "Cookie: " + sessid, ct}},
+        {"Authorization of another context",
+         {"Authorization: X-Sah x" + context, "X-Context: " + context, "Cookie: " + sessid, ct}},
         {"no cookie", {"Authorization: X-Sah " + context, "X-Context: " + context, ct}},
-        {"cookie without the session piece", {"Authorization: X-Sah " + context, "X-Context: " + context,
-                                               "Cookie: ; sah/contextId=" + context, ct}},
+        {"cookie without the session piece",
+         {"Authorization: X-Sah " + context, "X-Context: " + context, "Cookie: ; sah/contextId=" + context, ct}},
         {"unknown context", {"Authorization: X-Sah abc", "X-Context: abc", "Cookie: " + sessid, ct}},
         {"login authorization on a call", {"Authorization: X-Sah-Login", ct}},
     };
@@ -315,7 +314,7 @@ TEST_F(TestRouterTest, EveryServiceAnswersWithTheShapeTheClientReads)
         const char* service;
         const char* method;
         Json params;
-        const char* pointer;        // inside "result"
+        const char* pointer; // inside "result"
         Json::value_t kind;
     } cases[] = {
         {"DeviceInfo", "get", Json::object(), "/status/ProductClass", Json::value_t::string},
@@ -339,16 +338,32 @@ TEST_F(TestRouterTest, EveryServiceAnswersWithTheShapeTheClientReads)
         {"VoiceService.VoiceApplication", "getCallList", Json::object(), "/status", Json::value_t::array},
         {"Devices", "get", {{"expression", "physical and !self and !voice"}}, "/status/0/Key", Json::value_t::string},
         {"Devices", "get", {{"expression", "usb"}}, "/status/1/Active", Json::value_t::boolean},
-        {"NeMo.Intf.lan", "getMIBs", {{"mibs", "wlanradio wlanvap"}}, "/status/wlanradio/rad6g0/OperatingFrequencyBand",
+        {"NeMo.Intf.lan",
+         "getMIBs",
+         {{"mibs", "wlanradio wlanvap"}},
+         "/status/wlanradio/rad6g0/OperatingFrequencyBand",
          Json::value_t::string},
-        {"NeMo.Intf.lan", "getMIBs", {{"mibs", "wlanradio wlanvap"}},
-         "/status/wlanvap/vap5g0priv0/Security/KeyPassPhrase", Json::value_t::string},
-        {"NeMo.Intf.lan", "getMIBs", {{"mibs", "eth"}}, "/status/eth/ETH4/CurrentBitRate", Json::value_t::number_integer},
-        {"NeMo.Intf.guest", "getMIBs", {{"mibs", "wlanvap"}}, "/status/wlanvap/vap2g0guest0/VAPStatus",
+        {"NeMo.Intf.lan",
+         "getMIBs",
+         {{"mibs", "wlanradio wlanvap"}},
+         "/status/wlanvap/vap5g0priv0/Security/KeyPassPhrase",
+         Json::value_t::string},
+        {"NeMo.Intf.lan",
+         "getMIBs",
+         {{"mibs", "eth"}},
+         "/status/eth/ETH4/CurrentBitRate",
+         Json::value_t::number_integer},
+        {"NeMo.Intf.guest",
+         "getMIBs",
+         {{"mibs", "wlanvap"}},
+         "/status/wlanvap/vap2g0guest0/VAPStatus",
          Json::value_t::string},
         {"DHCPv4.Server", "getDHCPServerPool", Json::object(), "/status/default/LeaseTime",
          Json::value_t::number_unsigned},
-        {"Scheduler", "getSchedule", {{"type", "ToD"}, {"ID", "D8:8C:79:44:B0:5A"}}, "/data/scheduleInfo/override",
+        {"Scheduler",
+         "getSchedule",
+         {{"type", "ToD"}, {"ID", "D8:8C:79:44:B0:5A"}},
+         "/data/scheduleInfo/override",
          Json::value_t::string},
     };
     for (const auto& c : cases) {
@@ -402,7 +417,7 @@ TEST_F(TestRouterTest, DeviceListsHoldWhatTheirExpressionAsks)
     EXPECT_EQ(usb, (std::vector<std::string>{"USBHost", "Port1"}));
     // Grouping and "||" follow the usual precedence.
     EXPECT_EQ(deviceNames("usb and !port"), std::vector<std::string>{"USBHost"});
-    EXPECT_EQ(deviceNames("(voice || hgw) && !dect").size(), 2u);   // LIVEBOX and FXS1
+    EXPECT_EQ(deviceNames("(voice || hgw) && !dect").size(), 2u); // LIVEBOX and FXS1
     // A name that is not UTF-8 goes out as the bytes it is, the rest of the list intact.
     router.editState([](Json& state) { state["devices"][0]["Name"] = std::string("Time\xF0\x44n\"e") + "\x01"; });
     const Reply raw = callRaw("Devices", "get", {{"expression", "physical and !self and !voice"}});
@@ -497,7 +512,7 @@ TEST_F(TestRouterTest, DeviceCommandsRenameForgetAndSchedule)
     const Json getParams = {{"type", "ToD"}, {"ID", "F0:18:98:5A:C4:31"}};
     EXPECT_EQ(call("Scheduler", "getSchedule", getParams), Json({{"status", false}}));
     const Json info = {{"ID", "F0:18:98:5A:C4:31"}, {"base", "Weekly"}, {"def", "Enable"},
-                       {"schedule", Json::array()}, {"enable", true}, {"override", "Disable"}};
+                       {"schedule", Json::array()}, {"enable", true},   {"override", "Disable"}};
     EXPECT_EQ(call("Scheduler", "addSchedule", {{"type", "ToD"}, {"info", info}})["status"], true);
     Json got = call("Scheduler", "getSchedule", getParams);
     EXPECT_EQ(got["status"], true);
@@ -552,7 +567,8 @@ TEST_F(TestRouterTest, MaintenanceCommandsLeaveTheirTrace)
 TEST_F(TestRouterTest, RecordsEveryRequestWithHeadersAndBody)
 {
     openSession();
-    const std::string body = R"({"service":"LEDs.LED.White","method":"set","parameters":{"Brightness":128,"Zeta":1,"Alpha":2}})";
+    const std::string body =
+        R"({"service":"LEDs.LED.White","method":"set","parameters":{"Brightness":128,"Zeta":1,"Alpha":2}})";
     post(url(), body, sessionHeaders());
     post(url(), "not json", sessionHeaders());
 
@@ -568,7 +584,7 @@ TEST_F(TestRouterTest, RecordsEveryRequestWithHeadersAndBody)
     EXPECT_EQ(call.body, body);
     EXPECT_EQ(call.service, "LEDs.LED.White");
     EXPECT_EQ(call.method, "set");
-    EXPECT_EQ(call.parameters.dump(), R"({"Brightness":128,"Zeta":1,"Alpha":2})");   // order kept
+    EXPECT_EQ(call.parameters.dump(), R"({"Brightness":128,"Zeta":1,"Alpha":2})"); // order kept
     EXPECT_EQ(call.header("X-Context"), context);
     EXPECT_EQ(call.header("Cookie"), sessid + "; sah/contextId=" + context);
     EXPECT_EQ(call.header("Content-Type"), kWs1);
@@ -612,12 +628,14 @@ TEST_F(TestRouterTest, ContentFaultsGiveTheirReply)
     const struct {
         Fault fault;
         long httpStatus;
-        const char* body;   // nullptr: not JSON
+        const char* body; // nullptr: not JSON
     } cases[] = {
         {Fault::NotFound, 200,
          R"({"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not found","info":"NMC.Wifi"}]}})"},
-        {Fault::ErrorReply, 200, R"({"result":{"status":null,"errors":[{"error":1,"description":"Error","info":"NMC.Wifi"}]}})"},
-        {Fault::Http500Json, 500, R"({"result":{"status":null,"errors":[{"error":1,"description":"Error","info":"NMC.Wifi"}]}})"},
+        {Fault::ErrorReply, 200,
+         R"({"result":{"status":null,"errors":[{"error":1,"description":"Error","info":"NMC.Wifi"}]}})"},
+        {Fault::Http500Json, 500,
+         R"({"result":{"status":null,"errors":[{"error":1,"description":"Error","info":"NMC.Wifi"}]}})"},
         {Fault::EmptyBody, 200, ""},
         {Fault::NonJson, 200, nullptr},
     };
@@ -663,8 +681,8 @@ TEST_F(TestRouterTest, TransportFaultsCutTheExchangeAsTheClientSeesIt)
     } cases[] = {
         {Fault::Drop, CURLE_GOT_NOTHING, 10000},
         {Fault::Truncated, CURLE_PARTIAL_FILE, 10000},
-        {Fault::Stall, CURLE_OPERATION_TIMEDOUT, 1000},   // the client gives up first
-        {Fault::Stall, CURLE_GOT_NOTHING, 10000},         // the router closes without a word
+        {Fault::Stall, CURLE_OPERATION_TIMEDOUT, 1000}, // the client gives up first
+        {Fault::Stall, CURLE_GOT_NOTHING, 10000},       // the router closes without a word
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
