@@ -132,8 +132,8 @@ std::optional<Json> Parse(std::string_view text)
     boost::json::parse_options options;
     options.max_depth = kMaxDepth;
     boost::json::error_code error;
-    // One arena per reply: parsing allocates little by little, freeing is one step
-    // and never walks the tree.
+    // One arena per reply: parsing allocates in large blocks, and the memory goes
+    // back in one piece when the last value sharing it is gone.
     Json value =
         boost::json::parse(text, error, boost::json::make_shared_resource<boost::json::monotonic_resource>(), options);
     if (error) {
