@@ -17,7 +17,7 @@ public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
 
     // `record` lies inside `list`.
-    DeviceRow(const QStringList& cells, std::shared_ptr<ModuleLivebox::Json> list, ModuleLivebox::Json& record)
+    DeviceRow(const QStringList& cells, std::shared_ptr<ModuleLivebox::Reply> list, ModuleLivebox::Json& record)
         : QTreeWidgetItem(cells, Type),
           mList(std::move(list)),
           mRecord(&record)
@@ -42,6 +42,6 @@ public:
     }
 
 private:
-    std::shared_ptr<ModuleLivebox::Json> mList;
+    std::shared_ptr<ModuleLivebox::Reply> mList;
     ModuleLivebox::Json* mRecord;
 };

@@ -165,7 +165,7 @@ private:
     void fitDevicesColumns(const QList<int>& textWidths);
     // The rows of a devices list from the router's array of device records; gives
     // the width of each column's widest text (the name column's left at 0).
-    static QList<int> FillDevicesList(QTreeWidget* list, Json devices);
+    static QList<int> FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices);
     // The one place that makes a row's cells.
     static QStringList DeviceCells(const Json& device, LocalOffsets* offsets = nullptr);
     static bool DeviceHasTag(const Json& device, const QString& word);

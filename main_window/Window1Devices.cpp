@@ -201,10 +201,10 @@ void Window1::FillDevices()
         return;
     }
 
-    fitDevicesColumns(FillDevicesList(lstAppareils, std::move(*devices)));
+    fitDevicesColumns(FillDevicesList(lstAppareils, std::move(devices)));
 }
 
-QList<int> Window1::FillDevicesList(QTreeWidget* list, Json devices)
+QList<int> Window1::FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices)
 {
     list->clear();
     ListHelper::SetHeaders(list, {QStringLiteral("Nom"), QStringLiteral("État"), QStringLiteral("Connexion"),
@@ -220,8 +220,8 @@ QList<int> Window1::FillDevicesList(QTreeWidget* list, Json devices)
     LocalOffsets offsets;
 
     // The rows share the parsed list and point into it.
-    const auto records = std::make_shared<Json>(std::move(devices));
-    auto& array = records->get_array();
+    const auto records = std::make_shared<ModuleLivebox::Reply>(std::move(devices));
+    auto& array = (*records)->get_array();
     // A record that is no object has nothing to show; the others still get their rows,
     // the active ones first. Each record is looked at once.
     enum : char { kNoRow, kActive, kInactive };

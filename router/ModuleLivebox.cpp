@@ -101,7 +101,19 @@ struct Exchange {
     Http::Result http;
 };
 
-Exchange post(std::vector<std::string> headers, const char* contentType, const Json& body)
+Reply parseReply(const std::string& body, const ReplyRead::ListMembers* kept)
+{
+    return safely<Reply>(std::nullopt, [&]() -> Reply {
+        if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+            return Json(boost::json::object());
+        }
+        return ReplyRead::Parse(body, kept);
+    });
+}
+
+// `kept`, when given, names the list records' members that are read at all.
+Exchange post(std::vector<std::string> headers, const char* contentType, const Json& body,
+              const ReplyRead::ListMembers* kept = nullptr)
 {
     Http::Request request;
     request.method = "POST";
@@ -120,7 +132,7 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
         exchange.code = exchange.http.error == Http::kReplyTooLarge ? 0 : exchange.http.error;
         return exchange;
     }
-    exchange.json = ParseReply(exchange.http.body);
+    exchange.json = parseReply(exchange.http.body, kept);
     return exchange;
 }
 
@@ -134,12 +146,13 @@ Json callBody(const std::string& service, const std::string& method, const Reply
 }
 
 // One service call with the current session; nothing (and the last error set) on failure.
-Reply callOnce(const std::string& service, const std::string& method, const Reply& parameters)
+Reply callOnce(const std::string& service, const std::string& method, const Reply& parameters,
+               const ReplyRead::ListMembers* kept)
 {
     const std::string& ctx = gState.ctxId;
     Exchange exchange = post(
         {"Authorization: X-Sah " + ctx, "X-Context: " + ctx, "Cookie: " + gState.cookie + "; sah/contextId=" + ctx},
-        kCallContentType, callBody(service, method, parameters));
+        kCallContentType, callBody(service, method, parameters), kept);
     gState.lastCallSent = exchange.http.requestSent;
     if (!exchange.json) {
         gState.lastErr = std::string(kCallFailedPrefix) + NetworkErrorMessage(exchange.code);
@@ -255,12 +268,7 @@ Json oneMember(const char* name, const Value& value)
 
 Reply ParseReply(const std::string& body)
 {
-    return safely<Reply>(std::nullopt, [&]() -> Reply {
-        if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
-            return Json(boost::json::object());
-        }
-        return ReplyRead::Parse(body);
-    });
+    return parseReply(body, nullptr);
 }
 
 // ---- Session and web-service calls ------------------------------------------------------
@@ -347,14 +355,17 @@ void Disconnect()
     gState.http.close();
 }
 
-Reply CallAPI(const std::string& service, const std::string& method, const Reply& parameters)
+namespace {
+
+Reply callAPI(const std::string& service, const std::string& method, const Reply& parameters,
+              const ReplyRead::ListMembers* kept)
 {
     return safely<Reply>(std::nullopt, [&]() -> Reply {
         const bool freshSession = gState.ctxId.empty();
         if (freshSession && !Connect()) {
             return std::nullopt;
         }
-        Reply reply = callOnce(service, method, parameters);
+        Reply reply = callOnce(service, method, parameters, kept);
         // A session the router has dropped (after a while, or a reboot): log in
         // once more and repeat the call once. A session made just now is not retried.
         if (reply && !freshSession && sessionDropped(*reply)) {
@@ -362,10 +373,17 @@ Reply CallAPI(const std::string& service, const std::string& method, const Reply
             if (!Connect()) {
                 return std::nullopt;
             }
-            reply = callOnce(service, method, parameters);
+            reply = callOnce(service, method, parameters, kept);
         }
         return reply;
     });
+}
+
+} // namespace
+
+Reply CallAPI(const std::string& service, const std::string& method, const Reply& parameters)
+{
+    return callAPI(service, method, parameters, nullptr);
 }
 
 void CallAPIVoid(const std::string& service, const std::string& method, const Reply& parameters)
@@ -720,7 +738,9 @@ Reply GetEthernetPorts()
 Reply GetDevices()
 {
     return safely<Reply>(std::nullopt, []() -> Reply {
-        Reply reply = CallAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"));
+        static constexpr std::string_view kListPath[] = {"result", "status"};
+        static constexpr ReplyRead::ListMembers kKept{kListPath, kDeviceMembers};
+        Reply reply = callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kKept);
         if (!reply) {
             return std::nullopt;
         }
@@ -731,7 +751,8 @@ Reply GetDevices()
             gState.lastErr = kDevicesUnavailable;
             return std::nullopt;
         }
-        return std::move(*status);
+        reply.narrowTo(*status);
+        return reply;
     });
 }
 

@@ -10,13 +10,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ModuleLivebox {
 
 using Json = ReplyRead::Json;
 // A parsed reply, or nothing when the exchange failed.
-using Reply = std::optional<Json>;
+using Reply = ReplyRead::Reply;
 
 // The router's default LAN address, in router base address form.
 inline constexpr const char* kDefaultURL = "http://livebox.home/";
@@ -86,6 +87,12 @@ Reply GetDHCPConfig();
 Reply GetEthernetPorts();
 
 // ---- Devices ----------------------------------------------------------------
+// The members read of each device record: all the devices list shows or acts on.
+// The others (a dozen more, with nested lists) are left out while the reply is
+// read, so that a network of thousands of devices takes little memory.
+inline constexpr std::string_view kDeviceMembers[] = {
+    "Key", "Name", "Active", "Tags", "OperatingFrequencyBand", "IPAddress", "IPv4Address", "LastConnection"};
+// The router's device records (an array), each with the members above when sent.
 Reply GetDevices();
 bool SetDeviceName(const std::string& key, const std::string& name);
 bool DeleteDevice(const std::string& key);

@@ -5,12 +5,14 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <boost/json/monotonic_resource.hpp>
-#include <boost/json/parse.hpp>
+#include <algorithm>
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/serialize.hpp>
+#include <boost/json/value_stack.hpp>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ReplyRead {
 
@@ -116,10 +118,237 @@ std::optional<std::string> RepairLoneSurrogates(std::string_view text)
     return repaired;
 }
 
-std::optional<Json> Parse(std::string_view text)
+namespace {
+
+// Builds the value as the library's own parser does, leaving out the members of
+// list records that are not asked for: their values are read (and checked) but
+// never stored.
+class Builder {
+public:
+    static constexpr std::size_t max_object_size = boost::json::object::max_size();
+    static constexpr std::size_t max_array_size = boost::json::array::max_size();
+    static constexpr std::size_t max_key_size = boost::json::string::max_size();
+    static constexpr std::size_t max_string_size = boost::json::string::max_size();
+
+    Builder(boost::json::storage_ptr storage, const ListMembers* kept)
+        : mKept(kept)
+    {
+        mStack.reset(std::move(storage));
+    }
+
+    Json release() { return mStack.release(); }
+
+    bool on_document_begin(boost::json::error_code&) { return true; }
+    bool on_document_end(boost::json::error_code&) { return true; }
+
+    bool on_object_begin(boost::json::error_code&)
+    {
+        if (skipping()) {
+            ++mSkipDepth;
+        } else {
+            open(true);
+        }
+        return true;
+    }
+    bool on_object_end(std::size_t, boost::json::error_code&)
+    {
+        if (skipping()) {
+            closeSkipped();
+        } else {
+            mStack.push_object(close());
+        }
+        return true;
+    }
+    bool on_array_begin(boost::json::error_code&)
+    {
+        if (skipping()) {
+            ++mSkipDepth;
+        } else {
+            open(false);
+        }
+        return true;
+    }
+    bool on_array_end(std::size_t, boost::json::error_code&)
+    {
+        if (skipping()) {
+            closeSkipped();
+        } else {
+            mStack.push_array(close());
+        }
+        return true;
+    }
+
+    bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&)
+    {
+        if (!skipping()) {
+            mKey.append(part.data(), part.size());
+        }
+        return true;
+    }
+    bool on_key(boost::json::string_view last, std::size_t, boost::json::error_code&)
+    {
+        if (skipping()) {
+            return true;
+        }
+        std::string_view key(last.data(), last.size());
+        if (!mKey.empty()) {
+            mKey.append(last.data(), last.size());
+            key = mKey;
+        }
+        Frame& frame = mFrames.back();
+        frame.keyOnPath = frame.pathStep >= 0 && key == mKept->path[static_cast<std::size_t>(frame.pathStep)];
+        if (frame.record && std::find(mKept->members.begin(), mKept->members.end(), key) == mKept->members.end()) {
+            // The member's value, whatever it is, is read without being stored.
+            mSkipping = true;
+        } else {
+            mStack.push_key({key.data(), key.size()});
+        }
+        mKey.clear();
+        return true;
+    }
+
+    bool on_string_part(boost::json::string_view part, std::size_t, boost::json::error_code&)
+    {
+        if (!skipping()) {
+            mStack.push_chars(part);
+        }
+        return true;
+    }
+    bool on_string(boost::json::string_view last, std::size_t, boost::json::error_code&)
+    {
+        return scalar([&] { mStack.push_string(last); });
+    }
+    bool on_number_part(boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_int64(std::int64_t number, boost::json::string_view, boost::json::error_code&)
+    {
+        return scalar([&] { mStack.push_int64(number); });
+    }
+    bool on_uint64(std::uint64_t number, boost::json::string_view, boost::json::error_code&)
+    {
+        return scalar([&] { mStack.push_uint64(number); });
+    }
+    bool on_double(double number, boost::json::string_view, boost::json::error_code&)
+    {
+        return scalar([&] { mStack.push_double(number); });
+    }
+    bool on_bool(bool value, boost::json::error_code&)
+    {
+        return scalar([&] { mStack.push_bool(value); });
+    }
+    bool on_null(boost::json::error_code&)
+    {
+        return scalar([&] { mStack.push_null(); });
+    }
+    bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+
+private:
+    struct Frame {
+        std::size_t count = 0;  // values stored in it so far
+        int pathStep = -1;      // an object on the way to the list: the index of the key that leads on
+        bool keyOnPath = false; // its current key is that one
+        bool list = false;      // the array of records
+        bool record = false;    // an object of that array
+    };
+
+    bool skipping() const { return mSkipping; }
+
+    // A value stored in the open container (or as the whole document).
+    void stored()
+    {
+        if (!mFrames.empty()) {
+            ++mFrames.back().count;
+        }
+    }
+
+    template <typename Push>
+    bool scalar(Push&& push)
+    {
+        if (mSkipping) {
+            // A scalar member value ends the skipped member; inside a skipped container it is just read.
+            mSkipping = mSkipDepth > 0;
+        } else {
+            push();
+            stored();
+        }
+        return true;
+    }
+
+    void open(bool object)
+    {
+        Frame frame;
+        if (mKept != nullptr) {
+            const std::size_t steps = mKept->path.size();
+            std::size_t step = 0;
+            bool onPath = false;
+            if (mFrames.empty()) {
+                onPath = true; // the root
+            } else if (const Frame& parent = mFrames.back(); parent.keyOnPath) {
+                onPath = true;
+                step = static_cast<std::size_t>(parent.pathStep) + 1;
+            } else if (parent.list) {
+                frame.record = object;
+            }
+            if (onPath) {
+                if (step == steps) {
+                    frame.list = !object;
+                } else if (object) {
+                    frame.pathStep = static_cast<int>(step);
+                }
+            }
+        }
+        mFrames.push_back(frame);
+    }
+
+    std::size_t close()
+    {
+        const std::size_t count = mFrames.back().count;
+        mFrames.pop_back();
+        stored();
+        return count;
+    }
+
+    void closeSkipped()
+    {
+        --mSkipDepth;
+        mSkipping = mSkipDepth > 0;
+    }
+
+    const ListMembers* mKept;
+    boost::json::value_stack mStack;
+    std::vector<Frame> mFrames;
+    std::string mKey;           // the parts of a key split by the input
+    bool mSkipping = false;     // inside a member that is not kept
+    std::size_t mSkipDepth = 0; // containers open inside it
+};
+
+} // namespace
+
+Reply Parse(std::string_view text, const ListMembers* kept)
 {
-    // Some routers send device names that are not UTF-8: one bad name must
-    // not make the whole reply unreadable.
+    // Real replies are UTF-8 without lone surrogates and parse at the first try.
+    // Some routers send device names that are not UTF-8: one bad name must not make
+    // the whole reply unreadable, so a failed text is repaired and read again.
+    const auto attempt = [kept](std::string_view json) {
+        Reply reply;
+        // Room for the whole value at once; pages never written are never taken.
+        reply.mArena = std::make_unique<boost::json::monotonic_resource>(std::max<std::size_t>(json.size(), 1024));
+        boost::json::parse_options options;
+        options.max_depth = kMaxDepth;
+        boost::json::basic_parser<Builder> parser(options, boost::json::storage_ptr(reply.mArena.get()), kept);
+        boost::json::error_code error;
+        const std::size_t read = parser.write_some(false, json.data(), json.size(), error);
+        if (!error && read == json.size() && parser.done()) {
+            reply.mValue.emplace(parser.handler().release());
+        } else {
+            reply.mArena.reset();
+        }
+        return reply;
+    };
+    Reply reply = attempt(text);
+    if (reply) {
+        return reply;
+    }
     std::string utf8;
     if (!isValidUtf8(text)) {
         utf8 = repairedUtf8(text);
@@ -129,17 +358,58 @@ std::optional<Json> Parse(std::string_view text)
     if (surrogates) {
         text = *surrogates;
     }
-    boost::json::parse_options options;
-    options.max_depth = kMaxDepth;
-    boost::json::error_code error;
-    // One arena per reply: parsing allocates in large blocks, and the memory goes
-    // back in one piece when the last value sharing it is gone.
-    Json value =
-        boost::json::parse(text, error, boost::json::make_shared_resource<boost::json::monotonic_resource>(), options);
-    if (error) {
-        return std::nullopt;
+    if (utf8.empty() && !surrogates) {
+        return reply;
     }
-    return value;
+    return attempt(text);
+}
+
+Reply::Reply(const Reply& other)
+{
+    if (other.mValue) {
+        mValue.emplace(*other.mValue, boost::json::storage_ptr());
+    }
+}
+
+Reply& Reply::operator=(const Reply& other)
+{
+    if (this != &other) {
+        Reply copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Reply::Reply(Reply&& other) noexcept
+    : mArena(std::move(other.mArena))
+{
+    if (other.mValue) {
+        // A moved value keeps its storage: nothing is copied.
+        mValue.emplace(std::move(*other.mValue));
+        other.mValue.reset();
+    }
+}
+
+Reply& Reply::operator=(Reply&& other) noexcept
+{
+    if (this != &other) {
+        // Moving a value into one of another storage would copy it: the old value
+        // goes first, then its arena, and the new one is moved in whole.
+        mValue.reset();
+        mArena = std::move(other.mArena);
+        if (other.mValue) {
+            mValue.emplace(std::move(*other.mValue));
+            other.mValue.reset();
+        }
+    }
+    return *this;
+}
+
+void Reply::narrowTo(Json& part)
+{
+    Json kept(std::move(part));
+    mValue.reset();
+    mValue.emplace(std::move(kept));
 }
 
 std::string Serialize(const Json& value)

@@ -4,13 +4,18 @@
 // member that is missing, JSON null or of another kind than the one read counts
 // as absent; numbers are read as text. The one place that knows the JSON library.
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/value.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace ReplyRead {
 
@@ -22,10 +27,61 @@ using Json = boost::json::value;
 // under ten levels, and nothing walks a reply recursively beyond this.
 inline constexpr std::size_t kMaxDepth = 256;
 
+// A list reply read for what is shown of it: the array at `path` from the root
+// object holds records (objects), of which only the members named in `members`
+// are kept. The rest of the reply is kept whole. Big lists take that much less
+// memory and time.
+struct ListMembers {
+    std::span<const std::string_view> path;
+    std::span<const std::string_view> members;
+};
+
+// A parsed reply, or nothing: optional's interface over a value whose parts all
+// live in one arena owned with it. Parts are never freed one by one; the arena
+// goes in one piece with the Reply. A copy is a deep one, on the ordinary heap.
+// A Json copied out of a parsed reply shares its arena: keep the Reply alive as
+// long as the copy, or copy into another value.
+class Reply {
+public:
+    Reply() = default;
+    Reply(std::nullopt_t) {}
+    // A value built by the caller, on the ordinary heap (moved when it is there).
+    template <typename Value>
+    requires std::is_constructible_v<Json, Value&&, boost::json::storage_ptr> Reply(Value&& value)
+    {
+        mValue.emplace(std::forward<Value>(value), boost::json::storage_ptr());
+    }
+    Reply(const Reply& other);
+    Reply& operator=(const Reply& other);
+    Reply(Reply&& other) noexcept;
+    Reply& operator=(Reply&& other) noexcept;
+    ~Reply() = default;
+
+    explicit operator bool() const noexcept { return mValue.has_value(); }
+    bool has_value() const noexcept { return mValue.has_value(); }
+    Json& operator*() { return *mValue; }
+    const Json& operator*() const { return *mValue; }
+    Json* operator->() { return &*mValue; }
+    const Json* operator->() const { return &*mValue; }
+
+    // Keeps `part`, a value inside this reply, as the whole reply; the rest is dropped.
+    void narrowTo(Json& part);
+
+    friend bool operator==(const Reply& reply, const Json& value) { return reply && *reply == value; }
+    friend bool operator==(const Reply& a, const Reply& b) { return a.mValue == b.mValue; }
+
+private:
+    friend Reply Parse(std::string_view text, const ListMembers* kept);
+
+    // Declared first: the value goes before its arena.
+    std::unique_ptr<boost::json::monotonic_resource> mArena;
+    std::optional<Json> mValue;
+};
+
 // A JSON text as a value: nothing when it is not JSON or nests deeper than
 // kMaxDepth. Bytes that are not UTF-8 and escaped lone surrogates become U+FFFD.
-// The value owns one arena for the whole reply, freed in one go.
-std::optional<Json> Parse(std::string_view text);
+// With `kept`, the records of the list it names keep only the members it names.
+Reply Parse(std::string_view text, const ListMembers* kept = nullptr);
 // The compact text of a value, members in their order; invalid UTF-8 in its
 // strings comes out as U+FFFD.
 std::string Serialize(const Json& value);

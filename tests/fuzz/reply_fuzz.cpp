@@ -77,5 +77,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(ReplyRead::IntegerOrDigits(ReplyRead::Path(&*reply, {"result", "status"})));
     static_cast<void>(ReplyRead::ObjectPath(&*reply, {"result", "data"}));
     FuzzSupport::ForEachValue(*reply, ReadValue);
+
+    // Read for a list, the same reply without the records' other members.
+    static constexpr std::string_view kPath[] = {"result", "status"};
+    static constexpr std::string_view kMembers[] = {"Key", "Name", "Tags"};
+    static constexpr ReplyRead::ListMembers kKept{kPath, kMembers};
+    const ReplyRead::Reply list = ReplyRead::Parse(body, &kKept);
+    FUZZ_CHECK(list.has_value() == (body.find_first_not_of(" \t\r\n") != std::string::npos));
+    if (list) {
+        Json expected = *reply;
+        if (Json* records = const_cast<Json*>(ReplyRead::Path(&expected, {"result", "status"}));
+            records != nullptr && records->is_array()) {
+            for (Json& record : records->get_array()) {
+                if (record.is_object()) {
+                    boost::json::object kept;
+                    for (const auto& member : record.get_object()) {
+                        if (std::find(std::begin(kMembers), std::end(kMembers), member.key()) != std::end(kMembers)) {
+                            kept.emplace(member.key(), member.value());
+                        }
+                    }
+                    record = std::move(kept);
+                }
+            }
+        }
+        FUZZ_CHECK(ReplyRead::Serialize(*list) == ReplyRead::Serialize(expected));
+    }
     return 0;
 }

@@ -178,12 +178,13 @@ TEST_F(Devices, FullRouterActiveFirstWithTheirRecords)
     EXPECT_EQ(list->columnWidth(0), 160);
     EXPECT_EQ(list->columnWidth(5), qMax(0, list->viewport()->width() - others));
 
-    // Each row carries the router's own record.
+    // Each row carries the router's record as read: the members the list shows or acts on.
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const DeviceRow* row = DeviceRow::From(list->topLevelItem(i));
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(QString::fromStdString(std::string(row->Record().as_object().at("Key").as_string())), row->text(4));
-        EXPECT_TRUE(row->Record().as_object().contains("PhysAddress"));
+        EXPECT_TRUE(row->Record().as_object().contains("Tags"));
+        EXPECT_FALSE(row->Record().as_object().contains("PhysAddress"));
     }
 
     // A refresh reads the device list and nothing else, and gives the same rows.

@@ -40,7 +40,10 @@ struct Window1Testing {
     static void FillWifiInfo(Window1& w) { w.FillWifiInfo(); }
     static void FillLANInfo(Window1& w) { w.FillLANInfo(); }
     static void FillDevices(Window1& w) { w.FillDevices(); }
-    static void FillDevicesList(QTreeWidget* list, Json devices) { Window1::FillDevicesList(list, std::move(devices)); }
+    static void FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices)
+    {
+        Window1::FillDevicesList(list, std::move(devices));
+    }
     static void ContextualMenuItemSelected(Window1& w, const QString& tag)
     {
         w.lstAppareils_ContextualMenuItemSelected(tag);

@@ -184,6 +184,68 @@ TEST(ParseReply, HostileBodies)
     }
 }
 
+// A list read for what is shown of it: only its records lose members.
+TEST(ParseReply, ListRecordsKeepOnlyTheNamedMembers)
+{
+    static constexpr std::string_view kPath[] = {"result", "status"};
+    static constexpr std::string_view kMembers[] = {"Key", "Sub"};
+    static constexpr ReplyRead::ListMembers kKept{kPath, kMembers};
+    const std::string deep = Nested(ReplyRead::kMaxDepth + 1);
+    const struct {
+        const char* name;
+        std::string body;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"members of every kind left out, the kept ones in their order",
+         R"({"result":{"status":[{"S":"a\"\u00e9\ud83d\ude00","Key":"k","N":-1.5e3,"O":{"Key":[1,{"x":null}]},)"
+         R"("A":[[],{}],"T":true,"Z":null,"Sub":{"Drop":1,"Key":2}}]}})",
+         R"({"result":{"status":[{"Key":"k","Sub":{"Drop":1,"Key":2}}]}})"},
+        {"the rest of the reply kept whole",
+         R"({"Key":0,"result":{"errors":[{"Drop":1}],"status":[{"Drop":1},7,[{"Drop":2}],"s"],"data":{"Drop":3}}})",
+         R"({"Key":0,"result":{"errors":[{"Drop":1}],"status":[{},7,[{"Drop":2}],"s"],"data":{"Drop":3}}})"},
+        {"a duplicate member keeps its last value", R"({"result":{"status":[{"Key":1,"X":0,"Key":2}]}})",
+         R"({"result":{"status":[{"Key":2}]}})"},
+        {"no list where the path leads elsewhere", R"({"status":[{"Drop":1}],"result":{"status":{"Drop":2}}})",
+         R"({"status":[{"Drop":1}],"result":{"status":{"Drop":2}}})"},
+        {"a left-out member still counts for the depth", R"({"result":{"status":[{"Key":1,"Drop":)" + deep + "}]}}",
+         std::nullopt},
+        {"invalid bytes in a left-out member", "{\"result\":{\"status\":[{\"Drop\":\"\xE9\",\"Key\":\"\xE9\"}]}}",
+         "{\"result\":{\"status\":[{\"Key\":\"\xEF\xBF\xBD\"}]}}"},
+        {"not JSON", R"({"result":{"status":[{"Drop":}]}})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplyRead::Reply reply = ReplyRead::Parse(c.body, &kKept);
+        ASSERT_EQ(reply.has_value(), c.expected.has_value());
+        if (reply) {
+            EXPECT_EQ(ReplyRead::Serialize(*reply), *c.expected);
+        }
+    }
+}
+
+// A reply owns the memory of its values: what is copied or moved out stays readable.
+TEST(ParseReply, RepliesOwnTheirValues)
+{
+    ML::Reply copy;
+    ML::Reply moved;
+    ML::Reply narrowed;
+    {
+        ML::Reply reply = ML::ParseReply(R"({"result":{"status":[{"Name":"une chaîne assez longue"}]}})");
+        ASSERT_TRUE(reply);
+        copy = reply;
+        narrowed = ML::ParseReply(ReplyRead::Serialize(*reply));
+        narrowed.narrowTo(narrowed->as_object()["result"].as_object()["status"]);
+        moved = std::move(reply);
+    }
+    EXPECT_EQ(ReplyRead::Serialize(*copy), R"({"result":{"status":[{"Name":"une chaîne assez longue"}]}})");
+    EXPECT_EQ(*copy, *moved);
+    EXPECT_EQ(ReplyRead::Serialize(*narrowed), R"([{"Name":"une chaîne assez longue"}])");
+    copy = moved;
+    moved = ML::Reply();
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(copy->as_object().at("result").as_object().at("status").as_array().size(), 1u);
+}
+
 TEST(NetworkErrorMessage, GivesTheFrenchTextOfEachFailure)
 {
 #ifdef __APPLE__

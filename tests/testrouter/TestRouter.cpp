@@ -83,7 +83,9 @@ void TestRouter::removeService(const std::string& service)
 void TestRouter::setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body)
 {
     std::lock_guard lock(d->mutex);
-    d->setMisbehaviour(service, method, Impl::Misbehaviour{Fault::None, true, httpStatus, std::move(body)});
+    d->setMisbehaviour(
+        service, method,
+        Impl::Misbehaviour{Fault::None, true, httpStatus, std::make_shared<const std::string>(std::move(body))});
 }
 
 void TestRouter::setDeepDeviceRecord(std::size_t depth)
@@ -130,7 +132,7 @@ void TestRouter::setSessionValues(std::string contextId, std::string sessid)
 void TestRouter::setNotARouter(int httpStatus, std::string contentType, std::string body)
 {
     std::lock_guard lock(d->mutex);
-    d->notARouter = Impl::Reply{httpStatus, std::move(contentType), std::move(body), {}, Fault::None};
+    d->notARouter = Impl::Reply{httpStatus, std::move(contentType), std::move(body), {}, Fault::None, {}};
 }
 
 bool TestRouter::passwordReceived() const

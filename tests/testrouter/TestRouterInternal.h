@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -89,7 +90,8 @@ struct TestRouter::Impl {
         Fault fault = Fault::None;
         bool raw = false;
         int httpStatus = 200;
-        std::string body;
+        // Shared with every reply that sends it: a raw device list runs to megabytes.
+        std::shared_ptr<const std::string> body;
     };
 
     struct Reply {
@@ -97,7 +99,8 @@ struct TestRouter::Impl {
         std::string contentType;
         std::string body;
         std::vector<std::string> cookies;
-        Fault transport = Fault::None; // Stall, Drop or Truncated: handled by the caller
+        Fault transport = Fault::None;              // Stall, Drop or Truncated: handled by the caller
+        std::shared_ptr<const std::string> rawBody; // sent instead of body, without a copy
     };
 
     mutable std::mutex mutex;
@@ -118,7 +121,7 @@ struct TestRouter::Impl {
     std::map<std::string, std::string> deviceLists; // Devices/get content by expression, until the state changes
     std::string fixedContextId;                     // setSessionValues
     std::string fixedSessid;
-    Reply notARouter{0, {}, {}, {}, Fault::None}; // setNotARouter: answers everything unless its status is 0
+    Reply notARouter{0, {}, {}, {}, Fault::None, {}}; // setNotARouter: answers everything unless its status is 0
 
     std::unique_ptr<httplib::Server> server;
     std::thread thread;

@@ -123,7 +123,7 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
     if (bad) {
         if (bad->raw) {
             reply.httpStatus = bad->httpStatus;
-            reply.body = bad->body;
+            reply.rawBody = bad->body;
             return reply;
         }
         switch (bad->fault) {
@@ -254,6 +254,14 @@ bool TestRouter::start(int port)
             response.headers.emplace("Set-Cookie", cookie);
         }
         // Device lists run to megabytes: hand the text over rather than copy it.
+        if (reply.rawBody && !reply.rawBody->empty()) {
+            const std::shared_ptr<const std::string> body = std::move(reply.rawBody);
+            response.set_content_provider(body->size(), reply.contentType,
+                                          [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                              return sink.write(body->data() + offset, length);
+                                          });
+            return;
+        }
         response.body = std::move(reply.body);
         response.set_header("Content-Type", reply.contentType);
     };
