@@ -6,31 +6,38 @@
 
 #include "ModuleLivebox.h"
 
-#include <QStringList>
+#include <QString>
+#include <QStringView>
 #include <QTreeWidgetItem>
 
+#include <array>
 #include <memory>
-#include <utility>
 
 class DeviceRow final : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
+    static constexpr int kColumns = 6;
+
+    // The six cells written one after the other in one text, cell i ending at ends[i]:
+    // a row costs one allocation for its texts, where a plain item takes a dozen.
+    struct Cells {
+        QString text;
+        std::array<qsizetype, kColumns> ends{};
+
+        QStringView cell(int column) const
+        {
+            const qsizetype begin = column == 0 ? 0 : ends[column - 1];
+            return QStringView(text).mid(begin, ends[column] - begin);
+        }
+    };
 
     // `record` lies inside `list`.
-    DeviceRow(const QStringList& cells, std::shared_ptr<ModuleLivebox::Reply> list, ModuleLivebox::Json& record)
-        : QTreeWidgetItem(cells, Type),
-          mList(std::move(list)),
-          mRecord(&record)
-    {}
+    DeviceRow(Cells cells, std::shared_ptr<ModuleLivebox::Reply> list, ModuleLivebox::Json& record);
 
-    // The whole name as the tooltip of its cell, which the list may elide.
-    QVariant data(int column, int role) const override
-    {
-        if (role == Qt::ToolTipRole && column == 0) {
-            return text(0);
-        }
-        return QTreeWidgetItem::data(column, role);
-    }
+    // The cells' texts, and the whole name as the tooltip of its cell, which the list may elide.
+    QVariant data(int column, int role) const override;
+    // A new text for a cell (setText) goes into the row's own text.
+    void setData(int column, int role, const QVariant& value) override;
 
     ModuleLivebox::Json& Record() { return *mRecord; }
     const ModuleLivebox::Json& Record() const { return *mRecord; }
@@ -42,6 +49,7 @@ public:
     }
 
 private:
+    Cells mCells;
     std::shared_ptr<ModuleLivebox::Reply> mList;
     ModuleLivebox::Json* mRecord;
 };

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -511,12 +512,16 @@ void Window1::Button1_Pressed()
 
 int Window1::LocalOffsets::offsetAt(const QDateTime& utc)
 {
-    const auto offsetOf = [](qint64 seconds) {
-        return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toLocalTime().offsetFromUtc();
+    return offsetAt(utc.toSecsSinceEpoch());
+}
+
+int Window1::LocalOffsets::offsetAt(qint64 seconds)
+{
+    const auto offsetOf = [](qint64 utc) {
+        return QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()).toLocalTime().offsetFromUtc();
     };
     // A day whose first and last seconds have the same offset has no change of
     // offset in between; a day with one is converted second by second.
-    const qint64 seconds = utc.toSecsSinceEpoch();
     const qint64 day = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     if (const auto found = mByDay.constFind(day); found != mByDay.constEnd()) {
         return found.value();
@@ -575,4 +580,71 @@ QString Window1::FormatDateISO(const QString& timestamp, LocalOffsets* offsets)
     // "yyyy" pads with zeros; the year is written without them.
     return local.toString(QStringLiteral("dd/MM/")) + QString::number(local.date().year())
            + local.toString(QStringLiteral(" 'à' HH:mm:ss"));
+}
+
+bool Window1::FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, std::array<QChar, 21>& text)
+{
+    // Past the 19th character positions would differ from the text's; a non-ASCII
+    // character before it goes the general way.
+    if (timestamp.size() < 19) {
+        return false;
+    }
+    const auto field = [&](std::size_t position, std::size_t length) {
+        int value = 0;
+        for (const char c : timestamp.substr(position, length)) {
+            if (c < '0' || c > '9') {
+                return -1;
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    for (std::size_t i = 0; i < 19; ++i) {
+        if (static_cast<unsigned char>(timestamp[i]) >= 0x80) {
+            return false;
+        }
+    }
+    const int year = field(0, 4);
+    const int month = field(5, 2);
+    const int day = field(8, 2);
+    const int hour = field(11, 2);
+    const int minute = field(14, 2);
+    const int second = field(17, 2);
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    if (year < 1 || month < 0 || day < 0 || !date.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59
+        || second < 0 || second > 59) {
+        return false;
+    }
+    const qint64 utc = static_cast<qint64>(std::chrono::sys_days(date).time_since_epoch().count()) * 86400 + hour * 3600
+                       + minute * 60 + second;
+    const qint64 local = utc + offsets.offsetAt(utc);
+    const qint64 localDays = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    const qint64 secondOfDay = local - localDays * 86400;
+    const std::chrono::year_month_day localDate{std::chrono::sys_days(std::chrono::days(localDays))};
+    const int localYear = static_cast<int>(localDate.year());
+    if (localYear < 1000 || localYear > 9999) {
+        return false;
+    }
+    // dd/MM/yyyy à HH:mm:ss
+    QChar* out = text.data();
+    const auto two = [&out](int value) {
+        *out++ = QChar(u'0' + value / 10);
+        *out++ = QChar(u'0' + value % 10);
+    };
+    two(static_cast<int>(static_cast<unsigned>(localDate.day())));
+    *out++ = u'/';
+    two(static_cast<int>(static_cast<unsigned>(localDate.month())));
+    *out++ = u'/';
+    two(localYear / 100);
+    two(localYear % 100);
+    *out++ = u' ';
+    *out++ = QChar(0x00E0);
+    *out++ = u' ';
+    two(static_cast<int>(secondOfDay / 3600));
+    *out++ = u':';
+    two(static_cast<int>(secondOfDay / 60 % 60));
+    *out++ = u':';
+    two(static_cast<int>(secondOfDay % 60));
+    return true;
 }

@@ -3,6 +3,7 @@
 // The main window: a tab panel (Actions, Infos Livebox, Infos Wi-Fi, Infos LAN,
 // Appareils) above a bottom bar. One instance, reached through instance().
 
+#include "DeviceRow.h"
 #include "ModuleLivebox.h"
 
 #include <QDateTime>
@@ -11,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <string_view>
+
+class DeviceCellWriter;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -105,11 +110,16 @@ private:
     class LocalOffsets {
     public:
         int offsetAt(const QDateTime& utc);
+        int offsetAt(qint64 utcSeconds);
 
     private:
         QHash<qint64, int> mByDay;
     };
     static QString FormatDateISO(const QString& timestamp, LocalOffsets* offsets = nullptr);
+    // The same text as FormatDateISO(timestamp, &offsets), written without building
+    // dates or texts; false (nothing meant) for any timestamp but a valid one whose
+    // first 19 characters are ASCII and whose local year has four digits.
+    static bool FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, std::array<QChar, 21>& text);
     // Makes the window at least as large as its content needs.
     void growToContent();
 
@@ -167,7 +177,8 @@ private:
     // the width of each column's widest text (the name column's left at 0).
     static QList<int> FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices);
     // The one place that makes a row's cells.
-    static QStringList DeviceCells(const Json& device, LocalOffsets* offsets = nullptr);
+    static DeviceRow::Cells DeviceCells(const Json& device, LocalOffsets* offsets = nullptr);
+    static void WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, LocalOffsets* offsets);
     static bool DeviceHasTag(const Json& device, const QString& word);
     static QString DeviceEtat(const Json& device);
     static QString DeviceConnexion(const Json& device);

@@ -1,4 +1,5 @@
 // Appareils tab: the devices list and the device actions.
+#include "AsciiCase.h"
 #include "Confirmation.h"
 #include "Desktop.h"
 #include "DeviceRow.h"
@@ -14,8 +15,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QVarLengthArray>
 #include <QtMath>
 
 #include <algorithm>
@@ -92,10 +95,86 @@ QString DeviceText(const Window1::Json& device, const char* key)
     return TextOrEmpty(&device, key);
 }
 
-bool DeviceActive(const Window1::Json& device)
+bool IsAscii(std::string_view text)
 {
-    return Boolean(&device, "Active").value_or(false);
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+// The members a row reads, found in one pass over its record (JSON null counts as absent).
+struct DeviceFields {
+    const Window1::Json* key = nullptr;
+    const Window1::Json* name = nullptr;
+    const Window1::Json* active = nullptr;
+    const Window1::Json* tags = nullptr;
+    const Window1::Json* band = nullptr;
+    const Window1::Json* ipAddress = nullptr;
+    const Window1::Json* ipv4Addresses = nullptr;
+    const Window1::Json* lastConnection = nullptr;
+
+    explicit DeviceFields(const Window1::Json& device)
+    {
+        if (!device.is_object()) {
+            return;
+        }
+        for (const auto& member : device.get_object()) {
+            const Window1::Json* value = member.value().is_null() ? nullptr : &member.value();
+            const std::string_view name = member.key();
+            if (name == "Key") {
+                key = value;
+            } else if (name == "Name") {
+                this->name = value;
+            } else if (name == "Active") {
+                active = value;
+            } else if (name == "Tags") {
+                tags = value;
+            } else if (name == "OperatingFrequencyBand") {
+                band = value;
+            } else if (name == "IPAddress") {
+                ipAddress = value;
+            } else if (name == "IPv4Address") {
+                ipv4Addresses = value;
+            } else if (name == "LastConnection") {
+                lastConnection = value;
+            }
+        }
+    }
+
+    bool isActive() const { return Boolean(active).value_or(false); }
+
+    // Whether the space-separated words of "Tags" hold `word`, in any letter case.
+    bool hasTag(QStringView word) const
+    {
+        if (tags == nullptr || !tags->is_string()) {
+            return false;
+        }
+        const bool asciiWord = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
+        std::string_view words = tags->get_string();
+        while (true) {
+            const std::size_t space = words.find(' ');
+            const std::string_view tag = words.substr(0, space);
+            // Unicode case folding matches ASCII letters only from other ASCII letters
+            // when both sides are ASCII; anything else goes through Qt's comparison.
+            const bool same =
+                asciiWord && IsAscii(tag)
+                    ? tag.size() == static_cast<std::size_t>(word.size())
+                          && std::equal(tag.begin(), tag.end(), word.begin(),
+                                        [](char a, QChar b) {
+                                            return AsciiCase::Lower(a)
+                                                   == AsciiCase::Lower(static_cast<char>(b.unicode()));
+                                        })
+                    : QAnyStringView::compare(QUtf8StringView(tag.data(), static_cast<qsizetype>(tag.size())), word,
+                                              Qt::CaseInsensitive)
+                          == 0;
+            if (same) {
+                return true;
+            }
+            if (space == std::string_view::npos) {
+                return false;
+            }
+            words.remove_prefix(space + 1);
+        }
+    }
+};
 
 QString NormalisedMac(QString mac)
 {
@@ -111,7 +190,7 @@ public:
         : mMetrics(metrics)
     {}
 
-    void add(const QString& text)
+    void add(QStringView text)
     {
         const qreal estimate = estimateOf(text);
         if (mTop.size() == kKept && estimate <= mTop.back().first) {
@@ -119,7 +198,7 @@ public:
         }
         const auto place =
             std::find_if(mTop.begin(), mTop.end(), [estimate](const auto& entry) { return estimate > entry.first; });
-        mTop.insert(place, {estimate, text});
+        mTop.insert(place, {estimate, text.toString()});
         if (mTop.size() > kKept) {
             mTop.pop_back();
         }
@@ -144,7 +223,7 @@ private:
         return advances;
     }
 
-    qreal estimateOf(const QString& text)
+    qreal estimateOf(QStringView text)
     {
         qreal sum = 0;
         for (const QChar c : text) {
@@ -173,6 +252,48 @@ private:
 };
 
 } // namespace
+
+// Writes a row's cells one after the other into one buffer, then into the row's
+// text with one allocation.
+class DeviceCellWriter final {
+public:
+    // The text of a string or number member, as the readers give it.
+    void appendText(const Window1::Json* value)
+    {
+        if (value != nullptr && value->is_string()) {
+            const std::string_view utf8 = value->get_string();
+            // Never more UTF-16 units than UTF-8 bytes.
+            const qsizetype used = mBuffer.size();
+            mBuffer.resize(used + static_cast<qsizetype>(utf8.size()));
+            QChar* end = mDecoder.appendToBuffer(mBuffer.data() + used,
+                                                 QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+            mBuffer.resize(end - mBuffer.data());
+        } else if (const std::optional<QString> text = Text(value)) {
+            append(*text);
+        }
+    }
+    void append(QStringView text) { mBuffer.append(text.data(), text.size()); }
+    void append(QLatin1StringView text)
+    {
+        for (const char c : text) {
+            mBuffer.append(QChar::fromLatin1(c));
+        }
+    }
+    void endCell() { mCells.ends[mCell++] = mBuffer.size(); }
+    DeviceRow::Cells take()
+    {
+        mCells.text = QString(mBuffer.constData(), mBuffer.size());
+        return mCells;
+    }
+
+private:
+    // Stateless, and a byte order mark kept as a character: the same text as QString::fromUtf8.
+    QStringDecoder mDecoder{QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QVarLengthArray<QChar, 256> mBuffer;
+    DeviceRow::Cells mCells;
+    int mCell = 0;
+};
 
 void Window1::FillDevices()
 {
@@ -228,7 +349,7 @@ QList<int> Window1::FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devi
     std::vector<char> kinds(array.size(), kNoRow);
     for (std::size_t i = 0; i < array.size(); ++i) {
         if (array[i].is_object()) {
-            kinds[i] = DeviceActive(array[i]) ? kActive : kInactive;
+            kinds[i] = Boolean(&array[i], "Active").value_or(false) ? kActive : kInactive;
         }
     }
     QList<QTreeWidgetItem*> rows;
@@ -239,11 +360,11 @@ QList<int> Window1::FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devi
                 continue;
             }
             Json& device = array[i];
-            const QStringList cells = DeviceCells(device, &offsets);
-            for (int column = kFirstFitted; column < columns && column < cells.size(); ++column) {
-                widest[column].add(cells[column]);
+            DeviceRow::Cells cells = DeviceCells(device, &offsets);
+            for (int column = kFirstFitted; column < columns && column < DeviceRow::kColumns; ++column) {
+                widest[column].add(cells.cell(column));
             }
-            rows.append(new DeviceRow(cells, records, device));
+            rows.append(new DeviceRow(std::move(cells), records, device));
         }
     }
     list->addTopLevelItems(rows);
@@ -255,10 +376,79 @@ QList<int> Window1::FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devi
     return widths;
 }
 
-QStringList Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
+namespace {
+
+const QString kBlocked = QStringLiteral("Bloqué");
+const QString kConnected = QStringLiteral("Connecté");
+const QString kDisconnected = QStringLiteral("Déconnecté");
+
+void WriteEtat(DeviceCellWriter& out, const DeviceFields& device)
 {
-    return {DeviceText(device, "Name"), DeviceEtat(device),        DeviceConnexion(device),
-            DeviceIP(device),           DeviceText(device, "Key"), DeviceDerniereConnexion(device, offsets)};
+    if (device.hasTag(kBlockedTag)) {
+        out.append(kBlocked);
+    } else {
+        out.append(device.isActive() ? kConnected : kDisconnected);
+    }
+}
+
+void WriteConnexion(DeviceCellWriter& out, const DeviceFields& device)
+{
+    if (device.hasTag(u"wifi")) {
+        const QString band = Text(device.band).value_or(QString());
+        if (band.isEmpty()) {
+            out.append(u"Wi-Fi");
+            return;
+        }
+        // "5GHz" reads "5 GHz", "2.4GHz" "2,4 GHz".
+        out.append(u"Wi-Fi ");
+        const QStringView rest(band);
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            if (rest.mid(i).startsWith(u"GHz")) {
+                out.append(u" GHz");
+                i += 2;
+            } else {
+                out.append(rest.mid(i, 1) == u"." ? QStringView(u",") : rest.mid(i, 1));
+            }
+        }
+    } else if (device.hasTag(u"eth")) {
+        out.append(u"Ethernet");
+    }
+}
+
+void WriteIP(DeviceCellWriter& out, const DeviceFields& device)
+{
+    const Window1::Json* address = device.ipAddress;
+    const bool usable =
+        address != nullptr
+        && (address->is_string() ? std::string_view(address->get_string()).find('.') != std::string_view::npos
+                                 : Text(address).value_or(QString()).contains(QLatin1Char('.')));
+    if (usable) {
+        out.appendText(address);
+    } else if (device.ipv4Addresses != nullptr && device.ipv4Addresses->is_array()
+               && !Elements(*device.ipv4Addresses).empty()) {
+        out.appendText(Member(&Elements(*device.ipv4Addresses).front(), "Address"));
+    }
+}
+
+} // namespace
+
+DeviceRow::Cells Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
+{
+    const DeviceFields fields(device);
+    DeviceCellWriter out;
+    out.appendText(fields.name);
+    out.endCell();
+    WriteEtat(out, fields);
+    out.endCell();
+    WriteConnexion(out, fields);
+    out.endCell();
+    WriteIP(out, fields);
+    out.endCell();
+    out.appendText(fields.key);
+    out.endCell();
+    WriteDerniereConnexion(out, fields.lastConnection, offsets);
+    out.endCell();
+    return out.take();
 }
 
 void Window1::fitDevicesColumns(const QList<int>& textWidths)
@@ -280,68 +470,65 @@ void Window1::fitDevicesColumns(const QList<int>& textWidths)
 
 bool Window1::DeviceHasTag(const Json& device, const QString& word)
 {
-    // The words of "Tags" are separated by single spaces; no text is built to look.
-    std::string_view tags = TextView(&device, "Tags");
-    while (true) {
-        const std::size_t space = tags.find(' ');
-        const std::string_view tag = tags.substr(0, space);
-        if (QAnyStringView::compare(QUtf8StringView(tag.data(), static_cast<qsizetype>(tag.size())), word,
-                                    Qt::CaseInsensitive)
-            == 0) {
-            return true;
-        }
-        if (space == std::string_view::npos) {
-            return false;
-        }
-        tags.remove_prefix(space + 1);
-    }
+    return DeviceFields(device).hasTag(word);
 }
+
+namespace {
+
+// One cell's text on its own.
+template <typename Write>
+QString CellText(Write&& write)
+{
+    DeviceCellWriter out;
+    write(out);
+    out.endCell();
+    return out.take().text;
+}
+
+} // namespace
 
 QString Window1::DeviceEtat(const Json& device)
 {
-    if (DeviceHasTag(device, kBlockedTag)) {
-        return QStringLiteral("Bloqué");
-    }
-    return DeviceActive(device) ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté");
+    return CellText([&](DeviceCellWriter& out) { WriteEtat(out, DeviceFields(device)); });
 }
 
 QString Window1::DeviceConnexion(const Json& device)
 {
-    if (DeviceHasTag(device, QStringLiteral("wifi"))) {
-        QString band = DeviceText(device, "OperatingFrequencyBand");
-        if (band.isEmpty()) {
-            return QStringLiteral("Wi-Fi");
-        }
-        band.replace(QLatin1String("GHz"), QLatin1String(" GHz")).replace(QLatin1Char('.'), QLatin1Char(','));
-        return QStringLiteral("Wi-Fi ") + band;
-    }
-    if (DeviceHasTag(device, QStringLiteral("eth"))) {
-        return QStringLiteral("Ethernet");
-    }
-    return QString();
+    return CellText([&](DeviceCellWriter& out) { WriteConnexion(out, DeviceFields(device)); });
 }
 
 QString Window1::DeviceIP(const Json& device)
 {
-    const QString address = DeviceText(device, "IPAddress");
-    if (!address.isEmpty() && address.contains(QLatin1Char('.'))) {
-        return address;
-    }
-    if (const Json* addresses = Member(&device, "IPv4Address"); addresses != nullptr && addresses->is_array()) {
-        return Elements(*addresses).empty() ? QString() : TextOrEmpty(&Elements(*addresses).front(), "Address");
-    }
-    return QString();
+    return CellText([&](DeviceCellWriter& out) { WriteIP(out, DeviceFields(device)); });
 }
 
 QString Window1::DeviceDerniereConnexion(const Json& device, LocalOffsets* offsets)
 {
-    const QString lastConnection = DeviceText(device, "LastConnection");
-    if (lastConnection.isEmpty() || lastConnection.startsWith(QLatin1String("0001"))) {
-        return QString();
-    }
-    const QString local = FormatDateISO(lastConnection, offsets);
+    return CellText(
+        [&](DeviceCellWriter& out) { WriteDerniereConnexion(out, DeviceFields(device).lastConnection, offsets); });
+}
+
+void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, LocalOffsets* offsets)
+{
     // dd/mm/yyyy à hh:mm:ss loses its seconds; any other form is shown whole.
-    return local.size() == 21 ? local.left(18) : local;
+    constexpr qsizetype kWithoutSeconds = 18;
+    if (lastConnection != nullptr && lastConnection->is_string() && offsets != nullptr) {
+        const std::string_view text = lastConnection->get_string();
+        std::array<QChar, 21> local;
+        if (text.empty() || text.starts_with("0001")) {
+            return;
+        }
+        if (FormatDateISO(text, *offsets, local)) {
+            out.append(QStringView(local.data(), kWithoutSeconds));
+            return;
+        }
+    }
+    const QString text = Text(lastConnection).value_or(QString());
+    if (text.isEmpty() || text.startsWith(QLatin1String("0001"))) {
+        return;
+    }
+    const QString local = FormatDateISO(text, offsets);
+    out.append(local.size() == 21 ? QStringView(local).left(kWithoutSeconds) : QStringView(local));
 }
 
 bool Window1::EstCeMac(const Json& device)
@@ -379,7 +566,7 @@ void Window1::lstAppareils_ConstructContextualMenu(const QPoint& position)
     };
     const Json& device = row->Record();
     add(QStringLiteral("Renommer…"), QStringLiteral("renommer"), true);
-    add(QStringLiteral("Oublier…"), QStringLiteral("oublier"), !DeviceActive(device));
+    add(QStringLiteral("Oublier…"), QStringLiteral("oublier"), !DeviceFields(device).isActive());
     menu.addSeparator();
     if (DeviceHasTag(device, kBlockedTag)) {
         add(QStringLiteral("Débloquer l'accès Internet"), QStringLiteral("bloquer"), true);
