@@ -7,11 +7,14 @@
 #include "TabsTesting.h"
 
 #include <QApplication>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 using Json = Window1::Json;
 using W = Window1Testing;
@@ -279,6 +282,87 @@ TEST(DeviceDerivations, LastConnectionInLocalTimeWithoutSeconds)
         qunsetenv("TZ");
     }
     tzset();
+}
+
+// A fill writes its dates from offsets kept for the whole list, without building
+// dates: the texts are those of the system's conversion of each date on its own,
+// across summer-time changes, at the calendar's edges and for malformed dates.
+TEST(DeviceDerivations, FillDatesMatchTheSystemConversion)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+
+    std::vector<QString> stamps = {
+        QStringLiteral("1000-01-01T00:30:00Z"),      QStringLiteral("0999-12-31T23:50:00Z"),
+        QStringLiteral("9999-12-31T23:30:00Z"),      QStringLiteral("0002-01-01T00:00:00Z"),
+        QStringLiteral("0000-06-01T00:00:00Z"),      QStringLiteral("2024-02-29T12:00:00Z"),
+        QStringLiteral("2023-02-29T12:00:00Z"),      QStringLiteral("2024-03-05T07:08:60Z"),
+        QStringLiteral("2024-03-05T24:00:00Z"),      QStringLiteral("2024-03-05 07:08:09"),
+        QStringLiteral("2024/03/05T07:08:09+05:00"), QStringLiteral("2024-03-05T07:08:09.999999Z"),
+        QStringLiteral("é024-03-05T07:08:09Z"),      QStringLiteral("2024-03-05Té7:08:09Z"),
+        QStringLiteral("2024-03-05T07:0é:09Z"),      QStringLiteral("2024-03-05T07:08:0"),
+        QStringLiteral("+024-03-05T07:08:09Z"),      QStringLiteral("2024-00-05T07:08:09Z"),
+        QStringLiteral("2024-03-00T07:08:09Z"),      QStringLiteral("2024-03-05T07:08:09Zé"),
+    };
+    // Every 61 minutes and 7 seconds over three years, and each second around the changes.
+    const QDateTime first(QDate(2023, 1, 1), QTime(0, 0), QTimeZone::utc());
+    for (qint64 at = first.toSecsSinceEpoch(); at < first.addYears(3).toSecsSinceEpoch(); at += 3667) {
+        stamps.push_back(QDateTime::fromSecsSinceEpoch(at, QTimeZone::utc()).toString(Qt::ISODate));
+    }
+    for (const char* change : {"2024-03-31T01:00:00Z", "2024-10-27T01:00:00Z", "2025-03-30T01:00:00Z"}) {
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(change), Qt::ISODate);
+        for (int second = -3; second <= 3; ++second) {
+            stamps.push_back(at.addSecs(second).toString(Qt::ISODate));
+            stamps.push_back(at.addSecs(second + 3600).toString(Qt::ISODate));
+        }
+    }
+
+    W::LocalOffsets offsets;
+    for (const QString& stamp : stamps) {
+        Json device = boost::json::object();
+        device.as_object()["LastConnection"] = stamp.toStdString();
+        ASSERT_EQ(W::DeviceCells(device, offsets).cell(5).toString(), W::DeviceDerniereConnexion(device))
+            << stamp.toStdString();
+    }
+
+    if (hadTz) {
+        qputenv("TZ", savedTz);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+}
+
+// A row answers its texts from one buffer; a new text for one cell leaves the others as they were.
+TEST(DeviceDerivations, RowCellsEditedOneByOne)
+{
+    auto list = std::make_shared<ModuleLivebox::Reply>(
+        boost::json::parse(R"([{"Name":"Télé","Active":true,"Tags":"eth","IPAddress":"192.168.1.5","Key":"AA:BB"}])"));
+    Json& record = (*list)->as_array().front();
+    W::LocalOffsets offsets;
+    DeviceRow row(W::DeviceCells(record, offsets), list, record);
+    const auto texts = [&row] {
+        QStringList cells;
+        for (int column = 0; column < DeviceRow::kColumns; ++column) {
+            cells << row.text(column);
+        }
+        return cells;
+    };
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("Télé"), QStringLiteral("Connecté"), QStringLiteral("Ethernet"),
+                                    QStringLiteral("192.168.1.5"), QStringLiteral("AA:BB"), QString()}));
+    EXPECT_EQ(row.data(0, Qt::ToolTipRole).toString(), QStringLiteral("Télé"));
+    row.setText(2, QStringLiteral("une connexion plus longue"));
+    row.setText(0, QString());
+    row.setText(5, QStringLiteral("hier"));
+    row.setText(1, QStringLiteral("B"));
+    EXPECT_EQ(texts(), QStringList({QString(), QStringLiteral("B"), QStringLiteral("une connexion plus longue"),
+                                    QStringLiteral("192.168.1.5"), QStringLiteral("AA:BB"), QStringLiteral("hier")}));
+    // Other roles and columns are the item's own.
+    row.setData(0, Qt::UserRole, 7);
+    EXPECT_EQ(row.data(0, Qt::UserRole).toInt(), 7);
+    EXPECT_EQ(row.text(0), QString());
 }
 
 TEST(DeviceDerivations, ThisMachineByIPOrMAC)

@@ -33,6 +33,12 @@ struct Window1Testing {
     static QString DeviceConnexion(const Json& device) { return Window1::DeviceConnexion(device); }
     static QString DeviceIP(const Json& device) { return Window1::DeviceIP(device); }
     static QString DeviceDerniereConnexion(const Json& device) { return Window1::DeviceDerniereConnexion(device); }
+    // A row's cells as one fill makes them, its local offsets kept from row to row.
+    using LocalOffsets = Window1::LocalOffsets;
+    static DeviceRow::Cells DeviceCells(const Json& device, LocalOffsets& offsets)
+    {
+        return Window1::DeviceCells(device, &offsets);
+    }
     static bool EstCeMac(const Json& device) { return Window1::EstCeMac(device); }
 
     // Fills and flows.
