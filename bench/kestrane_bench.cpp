@@ -40,6 +40,11 @@ using Json = TestRouter::Json;
 // The window's fill, reached as the tests reach it.
 struct Window1Testing {
     static void FillDevices(Window1& window) { window.FillDevices(); }
+    // The list filled from a reply already read, as FillDevices does once it has it.
+    static void FillDevicesFrom(Window1& window, ML::Reply devices)
+    {
+        window.fitDevicesColumns(Window1::FillDevicesList(window.lstAppareils, std::move(devices)));
+    }
 };
 
 namespace {
@@ -232,12 +237,10 @@ int main(int argc, char** argv)
     std::vector<double> fill;
     std::vector<double> plainFill;
     for (int i = 0; i < 7; ++i) {
+        ML::Reply devices = ML::GetDevices();
         auto start = Clock::now();
-        Window1Testing::FillDevices(*window);
-        const double fillAndFetch = microseconds(Clock::now() - start);
-        start = Clock::now();
-        static_cast<void>(ML::GetDevices());
-        fill.push_back((fillAndFetch - microseconds(Clock::now() - start)) / 1000.0);
+        Window1Testing::FillDevicesFrom(*window, std::move(devices));
+        fill.push_back(microseconds(Clock::now() - start) / 1000.0);
         start = Clock::now();
         plainList.clear();
         QList<QTreeWidgetItem*> items;

@@ -141,38 +141,46 @@ struct DeviceFields {
 
     bool isActive() const { return Boolean(active).value_or(false); }
 
-    // Whether the space-separated words of "Tags" hold `word`, in any letter case.
-    bool hasTag(QStringView word) const
+    // Which of `words` the space-separated words of "Tags" hold, in any letter case,
+    // in one pass over them.
+    template <std::size_t N>
+    std::array<bool, N> tagsHold(const std::array<QStringView, N>& words) const
     {
+        std::array<bool, N> found{};
         if (tags == nullptr || !tags->is_string()) {
-            return false;
+            return found;
         }
-        const bool asciiWord = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
-        std::string_view words = tags->get_string();
+        std::string_view text = tags->get_string();
         while (true) {
-            const std::size_t space = words.find(' ');
-            const std::string_view tag = words.substr(0, space);
-            // Unicode case folding matches ASCII letters only from other ASCII letters
-            // when both sides are ASCII; anything else goes through Qt's comparison.
-            const bool same =
-                asciiWord && IsAscii(tag)
-                    ? tag.size() == static_cast<std::size_t>(word.size())
-                          && std::equal(tag.begin(), tag.end(), word.begin(),
-                                        [](char a, QChar b) {
-                                            return AsciiCase::Lower(a)
-                                                   == AsciiCase::Lower(static_cast<char>(b.unicode()));
-                                        })
-                    : QAnyStringView::compare(QUtf8StringView(tag.data(), static_cast<qsizetype>(tag.size())), word,
-                                              Qt::CaseInsensitive)
-                          == 0;
-            if (same) {
-                return true;
+            const std::size_t space = text.find(' ');
+            const std::string_view tag = text.substr(0, space);
+            const bool asciiTag = IsAscii(tag);
+            for (std::size_t i = 0; i < N; ++i) {
+                found[i] = found[i] || same(tag, asciiTag, words[i]);
             }
             if (space == std::string_view::npos) {
-                return false;
+                return found;
             }
-            words.remove_prefix(space + 1);
+            text.remove_prefix(space + 1);
         }
+    }
+    bool hasTag(QStringView word) const { return tagsHold(std::array<QStringView, 1>{word})[0]; }
+
+private:
+    // Unicode case folding matches ASCII letters only from other ASCII letters
+    // when both sides are ASCII; anything else goes through Qt's comparison.
+    static bool same(std::string_view tag, bool asciiTag, QStringView word)
+    {
+        const bool asciiWord = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (asciiTag && asciiWord) {
+            return tag.size() == static_cast<std::size_t>(word.size())
+                   && std::equal(tag.begin(), tag.end(), word.begin(), [](char a, QChar b) {
+                          return AsciiCase::Lower(a) == AsciiCase::Lower(static_cast<char>(b.unicode()));
+                      });
+        }
+        return QAnyStringView::compare(QUtf8StringView(tag.data(), static_cast<qsizetype>(tag.size())), word,
+                                       Qt::CaseInsensitive)
+               == 0;
     }
 };
 
@@ -273,6 +281,7 @@ public:
         }
     }
     void append(QStringView text) { mBuffer.append(text.data(), text.size()); }
+    void append(QChar c) { mBuffer.append(c); }
     void append(QLatin1StringView text)
     {
         for (const char c : text) {
@@ -382,35 +391,57 @@ const QString kBlocked = QStringLiteral("Bloqué");
 const QString kConnected = QStringLiteral("Connecté");
 const QString kDisconnected = QStringLiteral("Déconnecté");
 
-void WriteEtat(DeviceCellWriter& out, const DeviceFields& device)
+// The tags that decide a row's state and connection.
+struct RowTags {
+    bool blocked = false;
+    bool wifi = false;
+    bool eth = false;
+
+    explicit RowTags(const DeviceFields& device)
+    {
+        const auto found = device.tagsHold(std::array<QStringView, 3>{kBlockedTag, u"wifi", u"eth"});
+        blocked = found[0];
+        wifi = found[1];
+        eth = found[2];
+    }
+};
+
+void WriteEtat(DeviceCellWriter& out, const DeviceFields& device, const RowTags& tags)
 {
-    if (device.hasTag(kBlockedTag)) {
+    if (tags.blocked) {
         out.append(kBlocked);
     } else {
         out.append(device.isActive() ? kConnected : kDisconnected);
     }
 }
 
-void WriteConnexion(DeviceCellWriter& out, const DeviceFields& device)
+void WriteConnexion(DeviceCellWriter& out, const DeviceFields& device, const RowTags& tags)
 {
-    if (device.hasTag(u"wifi")) {
-        const QString band = Text(device.band).value_or(QString());
-        if (band.isEmpty()) {
-            out.append(u"Wi-Fi");
-            return;
-        }
+    if (tags.wifi) {
         // "5GHz" reads "5 GHz", "2.4GHz" "2,4 GHz".
-        out.append(u"Wi-Fi ");
-        const QStringView rest(band);
-        for (qsizetype i = 0; i < rest.size(); ++i) {
-            if (rest.mid(i).startsWith(u"GHz")) {
-                out.append(u" GHz");
-                i += 2;
-            } else {
-                out.append(rest.mid(i, 1) == u"." ? QStringView(u",") : rest.mid(i, 1));
+        const auto writeBand = [&out](auto band) {
+            if (band.empty()) {
+                out.append(u"Wi-Fi");
+                return;
             }
+            out.append(u"Wi-Fi ");
+            for (std::size_t i = 0; i < band.size(); ++i) {
+                if (i + 2 < band.size() && band[i] == 'G' && band[i + 1] == 'H' && band[i + 2] == 'z') {
+                    out.append(u" GHz");
+                    i += 2;
+                } else {
+                    out.append(band[i] == '.' ? QChar(u',') : QChar(static_cast<char16_t>(band[i])));
+                }
+            }
+        };
+        if (device.band != nullptr && device.band->is_string() && IsAscii(device.band->get_string())) {
+            writeBand(std::string_view(device.band->get_string()));
+        } else {
+            const QString band = Text(device.band).value_or(QString());
+            writeBand(std::u16string_view(reinterpret_cast<const char16_t*>(band.utf16()),
+                                          static_cast<std::size_t>(band.size())));
         }
-    } else if (device.hasTag(u"eth")) {
+    } else if (tags.eth) {
         out.append(u"Ethernet");
     }
 }
@@ -435,12 +466,13 @@ void WriteIP(DeviceCellWriter& out, const DeviceFields& device)
 DeviceRow::Cells Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
 {
     const DeviceFields fields(device);
+    const RowTags tags(fields);
     DeviceCellWriter out;
     out.appendText(fields.name);
     out.endCell();
-    WriteEtat(out, fields);
+    WriteEtat(out, fields, tags);
     out.endCell();
-    WriteConnexion(out, fields);
+    WriteConnexion(out, fields, tags);
     out.endCell();
     WriteIP(out, fields);
     out.endCell();
@@ -489,12 +521,18 @@ QString CellText(Write&& write)
 
 QString Window1::DeviceEtat(const Json& device)
 {
-    return CellText([&](DeviceCellWriter& out) { WriteEtat(out, DeviceFields(device)); });
+    return CellText([&](DeviceCellWriter& out) {
+        const DeviceFields fields(device);
+        WriteEtat(out, fields, RowTags(fields));
+    });
 }
 
 QString Window1::DeviceConnexion(const Json& device)
 {
-    return CellText([&](DeviceCellWriter& out) { WriteConnexion(out, DeviceFields(device)); });
+    return CellText([&](DeviceCellWriter& out) {
+        const DeviceFields fields(device);
+        WriteConnexion(out, fields, RowTags(fields));
+    });
 }
 
 QString Window1::DeviceIP(const Json& device)

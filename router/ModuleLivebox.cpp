@@ -739,7 +739,7 @@ Reply GetDevices()
 {
     return safely<Reply>(std::nullopt, []() -> Reply {
         static constexpr std::string_view kListPath[] = {"result", "status"};
-        static constexpr ReplyRead::ListMembers kKept{kListPath, kDeviceMembers};
+        static constexpr ReplyRead::ListMembers kKept{kListPath, kDeviceMembers, kDeviceAddressMembers};
         Reply reply = callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kKept);
         if (!reply) {
             return std::nullopt;

@@ -92,6 +92,8 @@ Reply GetEthernetPorts();
 // read, so that a network of thousands of devices takes little memory.
 inline constexpr std::string_view kDeviceMembers[] = {
     "Key", "Name", "Active", "Tags", "OperatingFrequencyBand", "IPAddress", "IPv4Address", "LastConnection"};
+// Of the entries of its address list ("IPv4Address"), only the address itself.
+inline constexpr std::string_view kDeviceAddressMembers[] = {"Address"};
 // The router's device records (an array), each with the members above when sent.
 Reply GetDevices();
 bool SetDeviceName(const std::string& key, const std::string& name);

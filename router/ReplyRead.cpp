@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
@@ -131,7 +132,8 @@ public:
     static constexpr std::size_t max_string_size = boost::json::string::max_size();
 
     Builder(boost::json::storage_ptr storage, const ListMembers* kept)
-        : mKept(kept)
+        : mKept(kept),
+          mStack(boost::json::storage_ptr(), mStackBuffer, sizeof mStackBuffer)
     {
         mStack.reset(std::move(storage));
     }
@@ -197,7 +199,8 @@ public:
         }
         Frame& frame = mFrames.back();
         frame.keyOnPath = frame.pathStep >= 0 && key == mKept->path[static_cast<std::size_t>(frame.pathStep)];
-        if (frame.record && std::find(mKept->members.begin(), mKept->members.end(), key) == mKept->members.end()) {
+        if (frame.members != nullptr
+            && std::find(frame.members->begin(), frame.members->end(), key) == frame.members->end()) {
             // The member's value, whatever it is, is read without being stored.
             mSkipping = true;
         } else {
@@ -248,7 +251,10 @@ private:
         int pathStep = -1;      // an object on the way to the list: the index of the key that leads on
         bool keyOnPath = false; // its current key is that one
         bool list = false;      // the array of records
-        bool record = false;    // an object of that array
+        // An object: the only members it keeps (nullptr: all).
+        const std::span<const std::string_view>* members = nullptr;
+        // An array held by a record: what its objects keep (nullptr: all).
+        const std::span<const std::string_view>* elements = nullptr;
     };
 
     bool skipping() const { return mSkipping; }
@@ -287,7 +293,11 @@ private:
                 onPath = true;
                 step = static_cast<std::size_t>(parent.pathStep) + 1;
             } else if (parent.list) {
-                frame.record = object;
+                frame.members = object ? &mKept->members : nullptr;
+            } else if (parent.members == &mKept->members && !object && !mKept->elementMembers.empty()) {
+                frame.elements = &mKept->elementMembers;
+            } else if (parent.elements != nullptr && object) {
+                frame.members = parent.elements;
             }
             if (onPath) {
                 if (step == steps) {
@@ -315,8 +325,10 @@ private:
     }
 
     const ListMembers* mKept;
+    // The values waiting for their container, in place until they outgrow it.
+    unsigned char mStackBuffer[4096];
     boost::json::value_stack mStack;
-    std::vector<Frame> mFrames;
+    QVarLengthArray<Frame, 32> mFrames;
     std::string mKey;           // the parts of a key split by the input
     bool mSkipping = false;     // inside a member that is not kept
     std::size_t mSkipDepth = 0; // containers open inside it

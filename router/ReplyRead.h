@@ -29,11 +29,13 @@ inline constexpr std::size_t kMaxDepth = 256;
 
 // A list reply read for what is shown of it: the array at `path` from the root
 // object holds records (objects), of which only the members named in `members`
-// are kept. The rest of the reply is kept whole. Big lists take that much less
-// memory and time.
+// are kept; the objects in arrays those members hold (a record's addresses) keep
+// only `elementMembers`, unless it is empty. The rest of the reply is kept whole.
+// Big lists take that much less memory and time.
 struct ListMembers {
     std::span<const std::string_view> path;
     std::span<const std::string_view> members;
+    std::span<const std::string_view> elementMembers;
 };
 
 // A parsed reply, or nothing: optional's interface over a value whose parts all

@@ -81,7 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Read for a list, the same reply without the records' other members.
     static constexpr std::string_view kPath[] = {"result", "status"};
     static constexpr std::string_view kMembers[] = {"Key", "Name", "Tags"};
-    static constexpr ReplyRead::ListMembers kKept{kPath, kMembers};
+    static constexpr std::string_view kElementMembers[] = {"Address"};
+    static constexpr ReplyRead::ListMembers kKept{kPath, kMembers, kElementMembers};
+    const auto only = [](const boost::json::object& object, std::span<const std::string_view> names) {
+        boost::json::object kept;
+        for (const auto& member : object) {
+            if (std::find(names.begin(), names.end(), member.key()) != names.end()) {
+                kept.emplace(member.key(), member.value());
+            }
+        }
+        return kept;
+    };
     const ReplyRead::Reply list = ReplyRead::Parse(body, &kKept);
     FUZZ_CHECK(list.has_value() == (body.find_first_not_of(" \t\r\n") != std::string::npos));
     if (list) {
@@ -90,10 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             records != nullptr && records->is_array()) {
             for (Json& record : records->get_array()) {
                 if (record.is_object()) {
-                    boost::json::object kept;
-                    for (const auto& member : record.get_object()) {
-                        if (std::find(std::begin(kMembers), std::end(kMembers), member.key()) != std::end(kMembers)) {
-                            kept.emplace(member.key(), member.value());
+                    boost::json::object kept = only(record.get_object(), kMembers);
+                    for (auto& member : kept) {
+                        if (member.value().is_array()) {
+                            for (Json& element : member.value().get_array()) {
+                                if (element.is_object()) {
+                                    element = only(element.get_object(), kElementMembers);
+                                }
+                            }
                         }
                     }
                     record = std::move(kept);

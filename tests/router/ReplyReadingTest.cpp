@@ -189,7 +189,8 @@ TEST(ParseReply, ListRecordsKeepOnlyTheNamedMembers)
 {
     static constexpr std::string_view kPath[] = {"result", "status"};
     static constexpr std::string_view kMembers[] = {"Key", "Sub"};
-    static constexpr ReplyRead::ListMembers kKept{kPath, kMembers};
+    static constexpr std::string_view kElementMembers[] = {"Address"};
+    static constexpr ReplyRead::ListMembers kKept{kPath, kMembers, kElementMembers};
     const std::string deep = Nested(ReplyRead::kMaxDepth + 1);
     const struct {
         const char* name;
@@ -203,6 +204,10 @@ TEST(ParseReply, ListRecordsKeepOnlyTheNamedMembers)
         {"the rest of the reply kept whole",
          R"({"Key":0,"result":{"errors":[{"Drop":1}],"status":[{"Drop":1},7,[{"Drop":2}],"s"],"data":{"Drop":3}}})",
          R"({"Key":0,"result":{"errors":[{"Drop":1}],"status":[{},7,[{"Drop":2}],"s"],"data":{"Drop":3}}})"},
+        {"the objects in a kept member's arrays keep their own members",
+         R"({"result":{"status":[{"Sub":[{"Address":"a","Drop":1},2,{"Drop":{"Address":0}},[{"Drop":3}]],)"
+         R"("Key":{"x":[{"Drop":4}]}}]}})",
+         R"({"result":{"status":[{"Sub":[{"Address":"a"},2,{},[{"Drop":3}]],"Key":{"x":[{"Drop":4}]}}]}})"},
         {"a duplicate member keeps its last value", R"({"result":{"status":[{"Key":1,"X":0,"Key":2}]}})",
          R"({"result":{"status":[{"Key":2}]}})"},
         {"no list where the path leads elsewhere", R"({"status":[{"Drop":1}],"result":{"status":{"Drop":2}}})",
