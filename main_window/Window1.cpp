@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -534,35 +535,51 @@ int Window1::LocalOffsets::offsetAt(qint64 seconds)
     return first;
 }
 
+namespace {
+
+// The six numbers of a timestamp's first 19 characters, read by position (the
+// separators between them are not looked at); nothing when one is not all digits.
+char16_t CodeOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t CodeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Text>
+std::optional<std::array<int, 6>> TimestampFields(Text timestamp)
+{
+    static constexpr std::array<std::pair<std::size_t, std::size_t>, 6> kFields{
+        {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}}};
+    std::array<int, 6> values{};
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const auto [position, length] = kFields[i];
+        for (std::size_t at = position; at < position + length; ++at) {
+            const char16_t code = CodeOf(timestamp[static_cast<decltype(timestamp.size())>(at)]);
+            if (code < u'0' || code > u'9') {
+                return std::nullopt;
+            }
+            values[i] = values[i] * 10 + (code - u'0');
+        }
+    }
+    return values;
+}
+
+} // namespace
+
 QString Window1::FormatDateISO(const QString& timestamp, LocalOffsets* offsets)
 {
     if (timestamp.size() < 19) {
         return timestamp;
     }
 
-    // Fields by position; the separators between them are not looked at.
-    bool allRead = true;
-    const auto field = [&](qsizetype position, qsizetype length) {
-        const QStringView digits = QStringView(timestamp).mid(position, length);
-        int value = 0;
-        for (const QChar c : digits) {
-            if (c < u'0' || c > u'9') {
-                allRead = false;
-                return 0;
-            }
-            value = value * 10 + (c.unicode() - u'0');
-        }
-        return value;
-    };
-    const int year = field(0, 4);
-    const int month = field(5, 2);
-    const int day = field(8, 2);
-    const int hour = field(11, 2);
-    const int minute = field(14, 2);
-    const int second = field(17, 2);
-    if (!allRead) {
+    const auto fields = TimestampFields(QStringView(timestamp));
+    if (!fields) {
         return timestamp;
     }
+    const auto [year, month, day, hour, minute, second] = *fields;
 
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
@@ -589,31 +606,19 @@ bool Window1::FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, s
     if (timestamp.size() < 19) {
         return false;
     }
-    const auto field = [&](std::size_t position, std::size_t length) {
-        int value = 0;
-        for (const char c : timestamp.substr(position, length)) {
-            if (c < '0' || c > '9') {
-                return -1;
-            }
-            value = value * 10 + (c - '0');
-        }
-        return value;
-    };
     for (std::size_t i = 0; i < 19; ++i) {
         if (static_cast<unsigned char>(timestamp[i]) >= 0x80) {
             return false;
         }
     }
-    const int year = field(0, 4);
-    const int month = field(5, 2);
-    const int day = field(8, 2);
-    const int hour = field(11, 2);
-    const int minute = field(14, 2);
-    const int second = field(17, 2);
+    const auto fields = TimestampFields(timestamp);
+    if (!fields) {
+        return false;
+    }
+    const auto [year, month, day, hour, minute, second] = *fields;
     const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
-    if (year < 1 || month < 0 || day < 0 || !date.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59
-        || second < 0 || second > 59) {
+    if (year < 1 || !date.ok() || hour > 23 || minute > 59 || second > 59) {
         return false;
     }
     const qint64 utc = static_cast<qint64>(std::chrono::sys_days(date).time_since_epoch().count()) * 86400 + hour * 3600
