@@ -3,9 +3,9 @@
 //      (the bare loop reuses one handle);
 //   2. fetching and parsing a device list of 2,000 records;
 //   3. filling the devices list from 10,000 records, and the peak memory it takes.
-// The last lines give each figure as "ratio NAME = VALUE", medians measured side
-// by side in this run.
-// Usage: kestrane-bench [calls]   (default 2000)
+// The last lines give each figure as "ratio NAME = VALUE": the median of the
+// ratios of timings taken side by side in this run (the memory figure: one growth).
+// Usage: kestrane-bench [calls]   (default 10000)
 
 #include "Desktop.h"
 #include "ModuleLivebox.h"
@@ -63,6 +63,17 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// The median of the ratios of values measured side by side (a[i] next to b[i]):
+// drift between the pairs, which hits both sides of one alike, leaves it unmoved.
+double pairedRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        ratios.push_back(a[i] / b[i]);
+    }
+    return median(std::move(ratios));
+}
+
 size_t collect(char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::string*>(target)->append(data, size * count);
@@ -92,7 +103,7 @@ struct BareClient {
     std::string url;
     std::string context;
     std::string cookie;
-    CURL* curl = curl_easy_init();
+    CURL* curl = curl_easy_init(); // replaced by a new one for each round
 
     std::string post(const std::vector<std::string>& headers, const std::string& body,
                      std::vector<std::string>* setCookies = nullptr) const
@@ -163,7 +174,7 @@ struct BareClient {
 
 int main(int argc, char** argv)
 {
-    const int calls = argc > 1 ? std::max(40, std::atoi(argv[1])) : 2000;
+    const int calls = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -261,28 +272,49 @@ int main(int argc, char** argv)
         static_cast<void>(ML::CallAPI(service, method));
         static_cast<void>(bare.call(service, method));
     }
-    constexpr int kRounds = 10;
+    // Many rounds, each path going first in every other one, so that neither
+    // the machine's drift nor the order favours one side.
+    constexpr int kRounds = 50;
     const int perRound = calls / kRounds;
     std::vector<double> client;
     std::vector<double> baseline;
     int failures = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        auto start = Clock::now();
+    const auto timeClient = [&] {
+        const auto start = Clock::now();
         for (int i = 0; i < perRound; ++i) {
             const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
             failures += ML::CallAPI(service, method) ? 0 : 1;
         }
         client.push_back(microseconds(Clock::now() - start) / perRound);
-        start = Clock::now();
+    };
+    const auto timeBare = [&] {
+        const auto start = Clock::now();
         for (int i = 0; i < perRound; ++i) {
             const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
             failures += bare.call(service, method).empty() ? 1 : 0;
         }
         baseline.push_back(microseconds(Clock::now() - start) / perRound);
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        // Fresh connections, outside the timing: the test router serves each
+        // connection on a thread of its own, whose speed varies with where it runs.
+        ML::Disconnect();
+        static_cast<void>(ML::Connect());
+        static_cast<void>(ML::CallAPI(kCalls[0].first, kCalls[0].second));
+        curl_easy_cleanup(bare.curl);
+        bare.curl = curl_easy_init();
+        static_cast<void>(bare.call(kCalls[0].first, kCalls[0].second));
+        if (round % 2 == 0) {
+            timeClient();
+            timeBare();
+        } else {
+            timeBare();
+            timeClient();
+        }
     }
     const double perCall = median(client);
     const double perBare = median(baseline);
-    const double ratio = perCall / perBare;
+    const double ratio = pairedRatio(client, baseline);
 
     // A router that knows 2,000 devices.
     constexpr size_t kDevices = 2000;
@@ -342,8 +374,8 @@ int main(int argc, char** argv)
                 "peak memory grew by %lld bytes\n",
                 filledRows, manyBytes, median(fill), median(plainFill), memoryGrowth);
     std::printf("ratio callapi-vs-bare-libcurl = %.3f\n", ratio);
-    std::printf("ratio devices2000-fetch-parse-vs-bare-fetch = %.3f\n", fixedMs / median(bareFixedFetch));
-    std::printf("ratio devices10000-fill-vs-bare-items = %.3f\n", median(fill) / median(plainFill));
+    std::printf("ratio devices2000-fetch-parse-vs-bare-fetch = %.3f\n", pairedRatio(fixedFetch, bareFixedFetch));
+    std::printf("ratio devices10000-fill-vs-bare-items = %.3f\n", pairedRatio(fill, plainFill));
     std::printf("ratio devices10000-memory-vs-wire = %.3f\n",
                 static_cast<double>(memoryGrowth) / static_cast<double>(manyBytes));
     router.stop();
