@@ -272,6 +272,16 @@ int main(int argc, char** argv)
         static_cast<void>(ML::CallAPI(service, method));
         static_cast<void>(bare.call(service, method));
     }
+    // Fresh connections for both sides, outside the timing: the test router serves
+    // each connection on a thread of its own, whose speed varies with where it runs.
+    const auto freshConnections = [&] {
+        ML::Disconnect();
+        static_cast<void>(ML::Connect());
+        static_cast<void>(ML::CallAPI(kCalls[0].first, kCalls[0].second));
+        curl_easy_cleanup(bare.curl);
+        bare.curl = curl_easy_init();
+        static_cast<void>(bare.call(kCalls[0].first, kCalls[0].second));
+    };
     // Many rounds, each path going first in every other one, so that neither
     // the machine's drift nor the order favours one side.
     constexpr int kRounds = 50;
@@ -296,14 +306,7 @@ int main(int argc, char** argv)
         baseline.push_back(microseconds(Clock::now() - start) / perRound);
     };
     for (int round = 0; round < kRounds; ++round) {
-        // Fresh connections, outside the timing: the test router serves each
-        // connection on a thread of its own, whose speed varies with where it runs.
-        ML::Disconnect();
-        static_cast<void>(ML::Connect());
-        static_cast<void>(ML::CallAPI(kCalls[0].first, kCalls[0].second));
-        curl_easy_cleanup(bare.curl);
-        bare.curl = curl_easy_init();
-        static_cast<void>(bare.call(kCalls[0].first, kCalls[0].second));
+        freshConnections();
         if (round % 2 == 0) {
             timeClient();
             timeBare();
@@ -346,14 +349,26 @@ int main(int argc, char** argv)
     std::vector<double> fixedFetch;
     std::vector<double> bareFixedFetch;
     size_t fixedListed = 0;
-    for (int i = 0; i < 21; ++i) {
-        auto start = Clock::now();
-        const ML::Reply list = ML::GetDevices();
-        fixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        fixedListed = list ? list->as_array().size() : 0;
-        start = Clock::now();
-        static_cast<void>(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"));
-        bareFixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
+    for (int i = 0; i < 41; ++i) {
+        freshConnections();
+        const auto timeClient = [&] {
+            const auto start = Clock::now();
+            const ML::Reply list = ML::GetDevices();
+            fixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
+            fixedListed = list ? list->as_array().size() : 0;
+        };
+        const auto timeBare = [&] {
+            const auto start = Clock::now();
+            static_cast<void>(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"));
+            bareFixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
+        };
+        if (i % 2 == 0) {
+            timeClient();
+            timeBare();
+        } else {
+            timeBare();
+            timeClient();
+        }
     }
     const double fixedMs = median(fixedFetch);
 
