@@ -718,3 +718,142 @@ TEST(RenameDialog, EmptyNameStartsWithValiderDisabled)
     dialog.Afficher(QString());
     EXPECT_FALSE(enabled);
 }
+
+// ---- The pointer over dialogs ------------------------------------------------------------
+
+namespace {
+
+// A dialog that comes while the window works (the devices list unreadable at the
+// opening, a refused device action, a maintenance command) waits for the user:
+// it shows the normal pointer, never the busy cursor.
+class PointerOverDialogs;
+struct PointerFlow {
+    const char* name;
+    void (*run)(PointerOverDialogs& test);
+    std::size_t dialogs; // message dialogs and boxes shown
+};
+
+void PrintTo(const PointerFlow& flow, std::ostream* out)
+{
+    *out << flow.name;
+}
+
+class PointerOverDialogs : public TabsRouterTest, public ::testing::WithParamInterface<PointerFlow> {
+public:
+    using TabsRouterTest::window;
+    using WindowFixture::router;
+
+    void Select(const char* name)
+    {
+        QTreeWidget* list = window().lstAppareils;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0) == QString::fromUtf8(name)) {
+                list->setCurrentItem(list->topLevelItem(i));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no device " << name;
+    }
+
+    void Press(QPushButton* button, std::initializer_list<Desktop::Button> answers)
+    {
+        for (const Desktop::Button answer : answers) {
+            Desktop::Testing::queueButton(answer);
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    ParisTime paris;
+};
+
+const PointerFlow kPointerFlows[] = {
+    {"OpeningWithTheDevicesListUnreadable",
+     [](PointerOverDialogs& t) {
+         t.router.setFault("Devices", "get", TestRouter::Fault::Drop);
+         t.window();
+     },
+     1},
+    {"RefreshOfTheDevicesList",
+     [](PointerOverDialogs& t) {
+         t.window().TabPanel1->setCurrentIndex(4);
+         t.router.setFault("Devices", "get", TestRouter::Fault::Drop);
+         QTest::mouseClick(t.window().btnRafraichir, Qt::LeftButton);
+     },
+     1},
+    {"RenameRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Décodeur TV UHD");
+         t.router.setFault("Devices.Device.E8:AD:A6:10:22:9C", "setName", TestRouter::Fault::Drop);
+         QTimer::singleShot(0, [] {
+             for (QWidget* widget : QApplication::topLevelWidgets()) {
+                 if (auto* dialog = qobject_cast<WndRenommer*>(widget); dialog != nullptr && dialog->isVisible()) {
+                     dialog->txtNom->setText(QStringLiteral("Télé"));
+                     QTest::mouseClick(dialog->btnValider, Qt::LeftButton);
+                 }
+             }
+         });
+         t.window().RenommerAppareil();
+     },
+     1},
+    {"ForgetRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Galaxy Tab A");
+         t.router.setFault("Devices", "destroyDevice", TestRouter::Fault::Drop);
+         Desktop::Testing::queueButton(Desktop::Button::Action);
+         Window1Testing::OublierAppareil(t.window());
+     },
+     2},
+    {"BlockRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Décodeur TV UHD");
+         t.router.setFault("Scheduler", "addSchedule", TestRouter::Fault::Drop);
+         Desktop::Testing::queueButton(Desktop::Button::Action);
+         Window1Testing::BloquerAppareil(t.window());
+     },
+     2},
+    {"UnblockRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Console de Léa");
+         t.router.setFault("Scheduler", "overrideSchedule", TestRouter::Fault::Drop);
+         Window1Testing::BloquerAppareil(t.window());
+     },
+     1},
+    {"ForcedBackup", [](PointerOverDialogs& t) { t.Press(t.window().btnForceBackup, {Desktop::Button::Action}); }, 2},
+    {"RebootNotSent",
+     [](PointerOverDialogs& t) {
+         t.window();
+         ModuleLivebox::Disconnect();
+         t.router.setPassword("changed");
+         t.Press(t.window().btnReboot, {Desktop::Button::Action});
+     },
+     2},
+    {"ResetAfterTurningTheAutomaticBackupOff",
+     [](PointerOverDialogs& t) {
+         t.router.editState([](TestRouter::Json& state) { state["networkConfig"]["Enable"] = true; });
+         t.router.setRawReply("NMC.OrangeServices", "getBackupEnable", 200, R"({"result":{"status":true}})");
+         t.Press(t.window().btnReset, {Desktop::Button::Action, Desktop::Button::Action, Desktop::Button::Action});
+     },
+     4},
+};
+
+TEST_P(PointerOverDialogs, NormalPointerWhileADialogShows)
+{
+    std::vector<Qt::CursorShape> during;
+    Desktop::Testing::setOnShow([&](const Record& record) {
+        if (record.kind == Record::Kind::MessageDialog || record.kind == Record::Kind::MessageBox) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            during.push_back(cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
+        }
+    });
+    GetParam().run(*this);
+    Desktop::Testing::setOnShow({});
+    EXPECT_EQ(during, std::vector<Qt::CursorShape>(GetParam().dialogs, Qt::ArrowCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is gone with the work";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, PointerOverDialogs, ::testing::ValuesIn(kPointerFlows),
+                         [](const ::testing::TestParamInfo<PointerFlow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
