@@ -1,6 +1,7 @@
 // The devices list, its context menu, the rename, forget, block and unblock
 // flows, and the rename dialog, against the test router.
 
+#include "CaptureRouter.h"
 #include "Desktop.h"
 #include "DeviceRow.h"
 #include "ListHelper.h"
@@ -718,6 +719,73 @@ TEST(RenameDialog, EmptyNameStartsWithValiderDisabled)
     dialog.Afficher(QString());
     EXPECT_FALSE(enabled);
 }
+
+// ---- The members the list reads ----------------------------------------------------------
+
+namespace {
+
+// The devices call keeps only the members the list reads: the rows filled from
+// what it keeps are the rows the router's whole records give, cell for cell, and
+// the device actions find in a row's record what they would find in the whole one.
+class DevicesFromWholeRecords : public TabsRouterTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    ParisTime paris;
+};
+
+TEST_P(DevicesFromWholeRecords, EveryCellAsFromTheWholeRecord)
+{
+    if (*GetParam() != '\0') {
+        ASSERT_TRUE(
+            kestrane::test::ServeCapture(router, QStringLiteral(KESTRANE_CAPTURES_DIR "/") + QLatin1String(GetParam())))
+            << "recordings missing: " << KESTRANE_CAPTURES_DIR;
+    }
+    ModuleLivebox::Reply whole =
+        ModuleLivebox::CallAPI("Devices", "get", boost::json::object{{"expression", "physical and !self and !voice"}});
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(whole->at("result").at("status").is_array());
+    ModuleLivebox::Reply wholeList(whole->at("result").at("status"));
+    ModuleLivebox::Reply kept = ModuleLivebox::GetDevices();
+    ASSERT_TRUE(kept);
+
+    QTreeWidget fromKept;
+    QTreeWidget fromWhole;
+    Window1Testing::FillDevicesList(&fromKept, std::move(kept));
+    Window1Testing::FillDevicesList(&fromWhole, std::move(wholeList));
+    ASSERT_GT(fromWhole.topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(&fromKept), Rows(&fromWhole));
+
+    // This machine is the first device by its address and the last by its MAC key.
+    const auto record = [](QTreeWidget& list, int i) -> const Window1::Json& {
+        return DeviceRow::From(list.topLevelItem(i))->Record();
+    };
+    const int last = fromWhole.topLevelItemCount() - 1;
+    const QString address = fromWhole.topLevelItem(0)->text(3);
+    const QString mac = fromWhole.topLevelItem(last)->text(4);
+    Platform::Testing::SetNetworkInterfaces([&] {
+        return QList<Platform::NetworkInterface>{{address, QString()}, {QString(), mac}};
+    });
+    bool trimmed = false;
+    for (int i = 0; i <= last && i < fromKept.topLevelItemCount(); ++i) {
+        SCOPED_TRACE(fromWhole.topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(Window1Testing::EstCeMac(record(fromKept, i)), Window1Testing::EstCeMac(record(fromWhole, i)));
+        EXPECT_EQ(Window1Testing::DeviceHasTag(record(fromKept, i), QStringLiteral("wan-blocked")),
+                  Window1Testing::DeviceHasTag(record(fromWhole, i), QStringLiteral("wan-blocked")));
+        trimmed = trimmed || record(fromKept, i).as_object().size() < record(fromWhole, i).as_object().size();
+    }
+    EXPECT_EQ(Window1Testing::EstCeMac(record(fromKept, 0)), !address.isEmpty());
+    EXPECT_TRUE(Window1Testing::EstCeMac(record(fromKept, last)));
+    EXPECT_TRUE(trimmed) << "the router sent nothing the list leaves out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routers, DevicesFromWholeRecords,
+                         ::testing::Values("", "LB7_hass-livebox", "LBW7_hass-livebox", "LBS-Nautilus_hass-livebox",
+                                           "LB5_hass-livebox", "LB3_hass-livebox"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             QString name = QString::fromUtf8(info.param).section(u'_', 0, 0).remove(u'-');
+                             return name.isEmpty() ? std::string("TestRouter") : name.toStdString();
+                         });
+
+} // namespace
 
 // ---- The pointer over dialogs ------------------------------------------------------------
 
