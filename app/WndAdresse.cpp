@@ -82,6 +82,12 @@ WndAdresse::WndAdresse()
 
 WndAdresse::~WndAdresse() = default;
 
+int WndAdresse::exec()
+{
+    const Desktop::NormalPointer pointer;
+    return QDialog::exec();
+}
+
 void WndAdresse::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

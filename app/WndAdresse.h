@@ -18,6 +18,8 @@ class WndAdresse final : public QDialog {
 public:
     WndAdresse();
     ~WndAdresse() override;
+    // Shows the window modally, with the normal pointer even in the middle of busy work.
+    int exec() override;
 
     // True only when a login at the confirmed address has succeeded.
     bool Connecte() const { return mConnecte; }

@@ -61,6 +61,12 @@ WndPassword::WndPassword()
 
 WndPassword::~WndPassword() = default;
 
+int WndPassword::exec()
+{
+    const Desktop::NormalPointer pointer;
+    return QDialog::exec();
+}
+
 void WndPassword::chkAfficher_ValueChanged()
 {
     txtPassword->setEchoMode(chkAfficher->isChecked() ? QLineEdit::Normal : QLineEdit::Password);

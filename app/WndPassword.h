@@ -17,6 +17,8 @@ class WndPassword final : public QDialog {
 public:
     WndPassword();
     ~WndPassword() override;
+    // Shows the window modally, with the normal pointer even in the middle of busy work.
+    int exec() override;
 
     QLabel* lblTitre = nullptr;
     QLineEdit* txtPassword = nullptr;

@@ -94,6 +94,12 @@ Wnd_DonateUser::Wnd_DonateUser(QWidget* parent)
     Event_Opening();
 }
 
+int Wnd_DonateUser::exec()
+{
+    const Desktop::NormalPointer pointer;
+    return QDialog::exec();
+}
+
 QString Wnd_DonateUser::MailtoAddress()
 {
     const QString subject = QStringLiteral("Don Kestrane");

@@ -16,6 +16,8 @@ class Wnd_DonateUser final : public QDialog {
 
 public:
     explicit Wnd_DonateUser(QWidget* parent = nullptr);
+    // Shows the window modally, with the normal pointer even in the middle of busy work.
+    int exec() override;
 
     // The addresses the window opens.
     static QString MailtoAddress();

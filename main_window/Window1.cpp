@@ -33,13 +33,16 @@ namespace {
 
 Window1* gInstance = nullptr;
 
-// Geometry of the window when it opens. The group boxes keep their place at
-// the top left of their tab; these sizes are minimums, each box and the window
-// grow when their content needs more room (a larger system font, a long reason).
+// Geometry of the window when it opens. The group boxes share their tab's width
+// at its top; these sizes are minimums, each box and the window grow when their
+// content needs more room (a larger system font, a long reason).
 constexpr int kOpeningWidth = 750;
 constexpr int kOpeningHeight = 510;
 constexpr int kMargin = 10;
 constexpr QSize kGroupSize(350, 180);
+// The groups' distance to the tab's sides: with the window's margin and the tab's
+// 2 px frame, the design's 20 px to the window's sides (20 + 350 + 10 + 350 + 20 = 750).
+constexpr int kGroupsSide = 8;
 
 template <typename T>
 T* named(T* widget, const char* name)
@@ -179,8 +182,8 @@ Window1::Window1()
     TabPanel1->addTab(BuildDevicesTab(), QStringLiteral("Appareils"));
     TabPanel1->setCurrentIndex(0);
     layout->addWidget(TabPanel1, 1);
-    // The bar stays at the bottom left: it must never slide under the tab panel.
-    layout->addWidget(BuildBottomBar(), 0, Qt::AlignLeft | Qt::AlignBottom);
+    // The bar stays at the bottom, as wide as the tab panel: it must never slide under it.
+    layout->addWidget(BuildBottomBar(), 0, Qt::AlignBottom);
     setCentralWidget(central);
 
     connect(TabPanel1, &QTabWidget::currentChanged, this, &Window1::TabPanel1_PanelChanged);
@@ -229,18 +232,19 @@ QWidget* Window1::BuildActionsTab()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pageActions"));
-    // The groups keep their place at the top left of the tab whatever the
-    // window's size; the page's layout only passes their minimum on to the window.
+    // The groups stay at the top of the tab and share its width in two even
+    // columns; their minimum passes on to the window.
     auto* pageLayout = new QGridLayout(page);
-    pageLayout->setContentsMargins(kMargin, kMargin, 0, 0);
+    pageLayout->setContentsMargins(kGroupsSide, kMargin, kGroupsSide, 0);
     pageLayout->setRowStretch(1, 1);
-    pageLayout->setColumnStretch(1, 1);
     auto* groups = new QWidget(page);
     groups->setObjectName(QStringLiteral("actionsGroups"));
     auto* grid = new QGridLayout(groups);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(kMargin);
     grid->setVerticalSpacing(kMargin);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
     const auto rowsLayout = [](QGroupBox* group) {
         auto* rows = new QGridLayout(group);
@@ -355,7 +359,7 @@ QWidget* Window1::BuildActionsTab()
     grid->addWidget(grpSauvegarde, 0, 1);
     grid->addWidget(grpAffichage, 1, 0);
     grid->addWidget(grpSysteme, 1, 1);
-    pageLayout->addWidget(groups, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    pageLayout->addWidget(groups, 0, 0, Qt::AlignTop);
     return page;
 }
 
@@ -396,9 +400,6 @@ QWidget* Window1::BuildBottomBar()
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("bottomBar"));
-    // The bar keeps the width it has at opening, so its buttons keep their
-    // distance to the left edge when the window grows.
-    bar->setFixedWidth(kOpeningWidth - 2 * kMargin);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     btnExporter = newButton(QStringLiteral("Exporter..."), "btnExporter", bar);

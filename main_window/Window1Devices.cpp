@@ -90,9 +90,30 @@ private:
     QAbstractItemView* mList;
 };
 
-QString DeviceText(const Window1::Json& device, const char* key)
+using ModuleLivebox::DeviceMemberIndex;
+using ModuleLivebox::kDeviceAddressMembers;
+using ModuleLivebox::kDeviceMembers;
+
+// The members the list reads, by their place among those the devices call keeps.
+constexpr std::size_t kKey = DeviceMemberIndex(kDeviceMembers, "Key");
+constexpr std::size_t kName = DeviceMemberIndex(kDeviceMembers, "Name");
+constexpr std::size_t kActive = DeviceMemberIndex(kDeviceMembers, "Active");
+constexpr std::size_t kTags = DeviceMemberIndex(kDeviceMembers, "Tags");
+constexpr std::size_t kBand = DeviceMemberIndex(kDeviceMembers, "OperatingFrequencyBand");
+constexpr std::size_t kIPAddress = DeviceMemberIndex(kDeviceMembers, "IPAddress");
+constexpr std::size_t kIPv4Addresses = DeviceMemberIndex(kDeviceMembers, "IPv4Address");
+constexpr std::size_t kLastConnection = DeviceMemberIndex(kDeviceMembers, "LastConnection");
+// The member of an entry of "IPv4Address".
+constexpr std::string_view kAddress = kDeviceAddressMembers[DeviceMemberIndex(kDeviceAddressMembers, "Address")];
+
+const Window1::Json* DeviceMember(const Window1::Json& device, std::size_t member)
 {
-    return TextOrEmpty(&device, key);
+    return Member(&device, kDeviceMembers[member]);
+}
+
+QString DeviceText(const Window1::Json& device, std::size_t member)
+{
+    return Text(DeviceMember(device, member)).value_or(QString());
 }
 
 bool IsAscii(std::string_view text)
@@ -102,44 +123,26 @@ bool IsAscii(std::string_view text)
 
 // The members a row reads, found in one pass over its record (JSON null counts as absent).
 struct DeviceFields {
-    const Window1::Json* key = nullptr;
-    const Window1::Json* name = nullptr;
-    const Window1::Json* active = nullptr;
-    const Window1::Json* tags = nullptr;
-    const Window1::Json* band = nullptr;
-    const Window1::Json* ipAddress = nullptr;
-    const Window1::Json* ipv4Addresses = nullptr;
-    const Window1::Json* lastConnection = nullptr;
-
     explicit DeviceFields(const Window1::Json& device)
     {
         if (!device.is_object()) {
             return;
         }
         for (const auto& member : device.get_object()) {
-            const Window1::Json* value = member.value().is_null() ? nullptr : &member.value();
             const std::string_view name = member.key();
-            if (name == "Key") {
-                key = value;
-            } else if (name == "Name") {
-                this->name = value;
-            } else if (name == "Active") {
-                active = value;
-            } else if (name == "Tags") {
-                tags = value;
-            } else if (name == "OperatingFrequencyBand") {
-                band = value;
-            } else if (name == "IPAddress") {
-                ipAddress = value;
-            } else if (name == "IPv4Address") {
-                ipv4Addresses = value;
-            } else if (name == "LastConnection") {
-                lastConnection = value;
+            for (std::size_t i = 0; i < mMembers.size(); ++i) {
+                if (name == kDeviceMembers[i]) {
+                    mMembers[i] = member.value().is_null() ? nullptr : &member.value();
+                    break;
+                }
             }
         }
     }
 
-    bool isActive() const { return Boolean(active).value_or(false); }
+    // The member at its place in kDeviceMembers; nullptr when absent.
+    const Window1::Json* operator[](std::size_t member) const { return mMembers[member]; }
+
+    bool isActive() const { return Boolean(mMembers[kActive]).value_or(false); }
 
     // Which of `words` the space-separated words of "Tags" hold, in any letter case,
     // in one pass over them.
@@ -147,6 +150,7 @@ struct DeviceFields {
     std::array<bool, N> tagsHold(const std::array<QStringView, N>& words) const
     {
         std::array<bool, N> found{};
+        const Window1::Json* tags = mMembers[kTags];
         if (tags == nullptr || !tags->is_string()) {
             return found;
         }
@@ -167,6 +171,8 @@ struct DeviceFields {
     bool hasTag(QStringView word) const { return tagsHold(std::array<QStringView, 1>{word})[0]; }
 
 private:
+    std::array<const Window1::Json*, std::size(kDeviceMembers)> mMembers{};
+
     // Unicode case folding matches ASCII letters only from other ASCII letters
     // when both sides are ASCII; anything else goes through Qt's comparison.
     static bool same(std::string_view tag, bool asciiTag, QStringView word)
@@ -354,16 +360,16 @@ QList<int> Window1::FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devi
     auto& array = (*records)->get_array();
     // A record that is no object has nothing to show; the others still get their rows,
     // the active ones first. Each record is looked at once.
-    enum : char { kNoRow, kActive, kInactive };
+    enum : char { kNoRow, kActiveRow, kInactiveRow };
     std::vector<char> kinds(array.size(), kNoRow);
     for (std::size_t i = 0; i < array.size(); ++i) {
         if (array[i].is_object()) {
-            kinds[i] = Boolean(&array[i], "Active").value_or(false) ? kActive : kInactive;
+            kinds[i] = Boolean(DeviceMember(array[i], kActive)).value_or(false) ? kActiveRow : kInactiveRow;
         }
     }
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(array.size()));
-    for (const char pass : {kActive, kInactive}) {
+    for (const char pass : {kActiveRow, kInactiveRow}) {
         for (std::size_t i = 0; i < array.size(); ++i) {
             if (kinds[i] != pass) {
                 continue;
@@ -434,12 +440,13 @@ void WriteConnexion(DeviceCellWriter& out, const DeviceFields& device, const Row
                 }
             }
         };
-        if (device.band != nullptr && device.band->is_string() && IsAscii(device.band->get_string())) {
-            writeBand(std::string_view(device.band->get_string()));
+        const Window1::Json* band = device[kBand];
+        if (band != nullptr && band->is_string() && IsAscii(band->get_string())) {
+            writeBand(std::string_view(band->get_string()));
         } else {
-            const QString band = Text(device.band).value_or(QString());
-            writeBand(std::u16string_view(reinterpret_cast<const char16_t*>(band.utf16()),
-                                          static_cast<std::size_t>(band.size())));
+            const QString text = Text(band).value_or(QString());
+            writeBand(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          static_cast<std::size_t>(text.size())));
         }
     } else if (tags.eth) {
         out.append(u"Ethernet");
@@ -448,16 +455,16 @@ void WriteConnexion(DeviceCellWriter& out, const DeviceFields& device, const Row
 
 void WriteIP(DeviceCellWriter& out, const DeviceFields& device)
 {
-    const Window1::Json* address = device.ipAddress;
+    const Window1::Json* address = device[kIPAddress];
+    const Window1::Json* addresses = device[kIPv4Addresses];
     const bool usable =
         address != nullptr
         && (address->is_string() ? std::string_view(address->get_string()).find('.') != std::string_view::npos
                                  : Text(address).value_or(QString()).contains(QLatin1Char('.')));
     if (usable) {
         out.appendText(address);
-    } else if (device.ipv4Addresses != nullptr && device.ipv4Addresses->is_array()
-               && !Elements(*device.ipv4Addresses).empty()) {
-        out.appendText(Member(&Elements(*device.ipv4Addresses).front(), "Address"));
+    } else if (addresses != nullptr && addresses->is_array() && !Elements(*addresses).empty()) {
+        out.appendText(Member(&Elements(*addresses).front(), kAddress));
     }
 }
 
@@ -468,7 +475,7 @@ DeviceRow::Cells Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
     const DeviceFields fields(device);
     const RowTags tags(fields);
     DeviceCellWriter out;
-    out.appendText(fields.name);
+    out.appendText(fields[kName]);
     out.endCell();
     WriteEtat(out, fields, tags);
     out.endCell();
@@ -476,9 +483,9 @@ DeviceRow::Cells Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
     out.endCell();
     WriteIP(out, fields);
     out.endCell();
-    out.appendText(fields.key);
+    out.appendText(fields[kKey]);
     out.endCell();
-    WriteDerniereConnexion(out, fields.lastConnection, offsets);
+    WriteDerniereConnexion(out, fields[kLastConnection], offsets);
     out.endCell();
     return out.take();
 }
@@ -543,7 +550,7 @@ QString Window1::DeviceIP(const Json& device)
 QString Window1::DeviceDerniereConnexion(const Json& device, LocalOffsets* offsets)
 {
     return CellText(
-        [&](DeviceCellWriter& out) { WriteDerniereConnexion(out, DeviceFields(device).lastConnection, offsets); });
+        [&](DeviceCellWriter& out) { WriteDerniereConnexion(out, DeviceFields(device)[kLastConnection], offsets); });
 }
 
 void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, LocalOffsets* offsets)
@@ -571,8 +578,8 @@ void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConn
 
 bool Window1::EstCeMac(const Json& device)
 {
-    const QString address = DeviceText(device, "IPAddress");
-    const QString key = NormalisedMac(DeviceText(device, "Key"));
+    const QString address = DeviceText(device, kIPAddress);
+    const QString key = NormalisedMac(DeviceText(device, kKey));
     const QList<Platform::NetworkInterface> interfaces = Platform::NetworkInterfaces();
     for (const Platform::NetworkInterface& interface : interfaces) {
         if (!address.isEmpty() && address.compare(interface.ipAddress, Qt::CaseInsensitive) == 0) {
@@ -651,7 +658,7 @@ void Window1::RenommerAppareil()
     if (row == nullptr) {
         return;
     }
-    const std::string key = DeviceText(row->Record(), "Key").toStdString();
+    const std::string key = DeviceText(row->Record(), kKey).toStdString();
     const QString shownName = row->text(0);
 
     WndRenommer dialog;
@@ -672,7 +679,7 @@ void Window1::OublierAppareil()
     if (row == nullptr) {
         return;
     }
-    const std::string key = DeviceText(row->Record(), "Key").toStdString();
+    const std::string key = DeviceText(row->Record(), kKey).toStdString();
 
     if (Confirmation::Ask(Desktop::Icon::Caution,
                           QStringLiteral("Oublier l'appareil « ") + row->text(0) + QStringLiteral(" » ?"),
@@ -697,7 +704,7 @@ void Window1::BloquerAppareil()
         return;
     }
     Json& device = row->Record();
-    const std::string key = DeviceText(device, "Key").toStdString();
+    const std::string key = DeviceText(device, kKey).toStdString();
     const bool blocked = DeviceHasTag(device, kBlockedTag);
 
     bool done = false;
@@ -721,7 +728,7 @@ void Window1::BloquerAppareil()
         return;
     }
 
-    QString tags = DeviceText(device, "Tags");
+    QString tags = DeviceText(device, kTags);
     if (blocked) {
         // Every occurrence, whatever its case: DeviceHasTag finds the word in any case.
         QStringList words = tags.split(QLatin1Char(' '));
@@ -730,7 +737,7 @@ void Window1::BloquerAppareil()
     } else {
         tags += QLatin1Char(' ') + kBlockedTag;
     }
-    SetText(device, "Tags", tags);
+    SetText(device, kDeviceMembers[kTags], tags);
     row->setText(1, DeviceEtat(device));
 }
 

@@ -1,5 +1,6 @@
 #include "WndRenommer.h"
 
+#include "Desktop.h"
 #include "WindowLayout.h"
 
 #include <QLabel>
@@ -42,6 +43,12 @@ WndRenommer::WndRenommer()
 }
 
 WndRenommer::~WndRenommer() = default;
+
+int WndRenommer::exec()
+{
+    const Desktop::NormalPointer pointer;
+    return QDialog::exec();
+}
 
 void WndRenommer::Afficher(const QString& name)
 {

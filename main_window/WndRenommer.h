@@ -17,6 +17,8 @@ class WndRenommer final : public QDialog {
 public:
     WndRenommer();
     ~WndRenommer() override;
+    // Shows the window modally, with the normal pointer even in the middle of busy work.
+    int exec() override;
 
     // Shows the dialog with the name in its field, wholly selected, and returns once it has closed.
     void Afficher(const QString& name);

@@ -104,6 +104,7 @@ void record(Testing::Record r)
 
 Button showMessageDialog(const MessageDialog& dialog)
 {
+    const NormalPointer pointer;
     if (test().enabled) {
         record({Testing::Record::Kind::MessageDialog, dialog, {}, 0, {}});
         if (test().buttons.empty()) {
@@ -150,6 +151,7 @@ Button showMessageDialog(const MessageDialog& dialog)
 
 void showMessageBox(const QString& text)
 {
+    const NormalPointer pointer;
     if (test().enabled) {
         record({Testing::Record::Kind::MessageBox, {}, text, 0, {}});
         return;
@@ -165,6 +167,7 @@ void showMessageBox(const QString& text)
 QString getSaveFileName(const QString& title, const QString& prompt, const QString& directory,
                         const QString& suggestedName)
 {
+    const NormalPointer pointer;
     if (test().enabled) {
         record({Testing::Record::Kind::SaveFile, {}, title + u'\n' + prompt + u'\n' + suggestedName, 0, directory});
         if (test().fileNames.empty()) {
@@ -213,6 +216,21 @@ BusyCursor::BusyCursor()
 BusyCursor::~BusyCursor()
 {
     QGuiApplication::restoreOverrideCursor();
+}
+
+NormalPointer::NormalPointer()
+{
+    while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+        mLifted.push_back(*cursor);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+NormalPointer::~NormalPointer()
+{
+    for (auto cursor = mLifted.rbegin(); cursor != mLifted.rend(); ++cursor) {
+        QGuiApplication::setOverrideCursor(*cursor);
+    }
 }
 
 namespace Testing {

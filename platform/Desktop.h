@@ -3,6 +3,7 @@
 // Modal message dialogs, the save-file dialog, opening an address and quitting,
 // behind one seam: tests answer them without a person and record what was shown.
 
+#include <QCursor>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -27,6 +28,9 @@ struct MessageDialog {
     QString alternateCaption; // empty: no alternate button
     bool cancelIsDefault = false;
 };
+
+// Every dialog below shows the normal pointer, even when it comes in the middle of
+// busy work (NormalPointer).
 
 // Shows the dialog modally, without a parent, and returns the button pressed
 // (Escape and closing count as Cancel).
@@ -54,6 +58,21 @@ public:
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Lifts the busy cursor for as long as it lives: a dialog shown in the middle of
+// busy work waits for the user, not for the work. The cursors it lifted come back
+// when it goes, for the work that goes on after the dialog. Every modal window
+// of the application is shown under one.
+class NormalPointer final {
+public:
+    NormalPointer();
+    ~NormalPointer();
+    NormalPointer(const NormalPointer&) = delete;
+    NormalPointer& operator=(const NormalPointer&) = delete;
+
+private:
+    std::vector<QCursor> mLifted; // the innermost first
 };
 
 // Runs a blocking call under the busy cursor and gives its result back; the

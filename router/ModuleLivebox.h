@@ -6,6 +6,7 @@
 
 #include "ReplyRead.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,11 +90,25 @@ Reply GetEthernetPorts();
 // ---- Devices ----------------------------------------------------------------
 // The members read of each device record: all the devices list shows or acts on.
 // The others (a dozen more, with nested lists) are left out while the reply is
-// read, so that a network of thousands of devices takes little memory.
+// read, so that a network of thousands of devices takes little memory. Readers
+// of the records find a member by its place here (DeviceMemberIndex).
 inline constexpr std::string_view kDeviceMembers[] = {
     "Key", "Name", "Active", "Tags", "OperatingFrequencyBand", "IPAddress", "IPv4Address", "LastConnection"};
 // Of the entries of its address list ("IPv4Address"), only the address itself.
 inline constexpr std::string_view kDeviceAddressMembers[] = {"Address"};
+
+// The place of `name` in one of the lists above. A name that is not in the list
+// does not compile: a member read but never kept would always read as absent.
+template <std::size_t N>
+consteval std::size_t DeviceMemberIndex(const std::string_view (&members)[N], std::string_view name)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (members[i] == name) {
+            return i;
+        }
+    }
+    throw "not a member the devices call keeps";
+}
 // The router's device records (an array), each with the members above when sent.
 Reply GetDevices();
 bool SetDeviceName(const std::string& key, const std::string& name);

@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 #include "Desktop.h"
+#include "WndAdresse.h"
+#include "WndPassword.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -267,6 +270,82 @@ TEST(DesktopBusyCursor, ShownDuringTheCallOnlyAndGivesTheResultBack)
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A dialog that comes in the middle of busy work waits for the user: it shows the
+// normal pointer, and every cursor it lifted is back, in its order, once it has closed.
+TEST(DesktopBusyCursor, LiftedWhileADialogShowsAndBackAfterIt)
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    // The shape of the cursor on top, or the normal pointer when none is set.
+    const auto shown = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+    };
+    struct Case {
+        const char* what;
+        bool testMode;                            // the recorded dialogs, else the real ones
+        std::function<void(ModalDriver&)> answer; // real dialogs: how the driver closes it
+        std::function<void()> show;
+    };
+    Qt::CursorShape during = Qt::WaitCursor;
+    const auto note = [&](QWidget* dialog) {
+        during = shown();
+        static_cast<QDialog*>(dialog)->reject();
+    };
+    const std::vector<Case> cases = {
+        {"recorded message box", true, {}, [] { Desktop::showMessageBox(QStringLiteral("Impossible")); }},
+        {"recorded message dialog", true, {}, [] { Desktop::showMessageDialog({}); }},
+        {"recorded save dialog",
+         true,
+         {},
+         [] {
+             Desktop::getSaveFileName(QStringLiteral("t"), QStringLiteral("p"), QDir::tempPath(), QStringLiteral("f"));
+         }},
+        {"message box", false, [&](ModalDriver& d) { d.then<QMessageBox>([&](QMessageBox* box) { note(box); }); },
+         [] { Desktop::showMessageBox(QStringLiteral("Impossible")); }},
+        {"message dialog", false, [&](ModalDriver& d) { d.then<QMessageBox>([&](QMessageBox* box) { note(box); }); },
+         [] { Desktop::showMessageDialog({}); }},
+        {"save dialog", false, [&](ModalDriver& d) { d.then<QFileDialog>([&](QFileDialog* dialog) { note(dialog); }); },
+         [] {
+             Desktop::getSaveFileName(QStringLiteral("t"), QStringLiteral("p"), QDir::tempPath(), QStringLiteral("f"));
+         }},
+        {"password window", false, [&](ModalDriver& d) { d.then<WndPassword>([&](WndPassword* w) { note(w); }); },
+         [] { WndPassword().exec(); }},
+        {"address window", false, [&](ModalDriver& d) { d.then<WndAdresse>([&](WndAdresse* w) { note(w); }); },
+         [] { WndAdresse().exec(); }},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        during = Qt::WaitCursor;
+        if (c.testMode) {
+            Desktop::Testing::enable();
+            Desktop::Testing::setOnShow([&](const Desktop::Testing::Record&) { during = shown(); });
+        } else {
+            Desktop::Testing::disable();
+        }
+        ModalDriver driver;
+        if (c.answer) {
+            c.answer(driver);
+        }
+        // Another cursor set before two nested busy phases: it is lifted too, and put back under them.
+        QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+        {
+            const Desktop::BusyCursor outer;
+            const Desktop::BusyCursor inner;
+            c.show();
+            EXPECT_EQ(during, Qt::ArrowCursor) << "while the dialog shows";
+            EXPECT_EQ(shown(), Qt::WaitCursor) << "once it has closed";
+        }
+        EXPECT_EQ(shown(), Qt::PointingHandCursor) << "the busy phases ended, the others' cursor stays";
+        QGuiApplication::restoreOverrideCursor();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "nothing more was set";
+        EXPECT_EQ(driver.pending(), 0);
+        Desktop::Testing::setOnShow(nullptr);
+    }
+    Desktop::Testing::enable();
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 }
 
 } // namespace

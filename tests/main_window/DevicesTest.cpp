@@ -1,6 +1,7 @@
 // The devices list, its context menu, the rename, forget, block and unblock
 // flows, and the rename dialog, against the test router.
 
+#include "CaptureRouter.h"
 #include "Desktop.h"
 #include "DeviceRow.h"
 #include "ListHelper.h"
@@ -718,3 +719,209 @@ TEST(RenameDialog, EmptyNameStartsWithValiderDisabled)
     dialog.Afficher(QString());
     EXPECT_FALSE(enabled);
 }
+
+// ---- The members the list reads ----------------------------------------------------------
+
+namespace {
+
+// The devices call keeps only the members the list reads: the rows filled from
+// what it keeps are the rows the router's whole records give, cell for cell, and
+// the device actions find in a row's record what they would find in the whole one.
+class DevicesFromWholeRecords : public TabsRouterTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    ParisTime paris;
+};
+
+TEST_P(DevicesFromWholeRecords, EveryCellAsFromTheWholeRecord)
+{
+    if (*GetParam() != '\0') {
+        ASSERT_TRUE(
+            kestrane::test::ServeCapture(router, QStringLiteral(KESTRANE_CAPTURES_DIR "/") + QLatin1String(GetParam())))
+            << "recordings missing: " << KESTRANE_CAPTURES_DIR;
+    }
+    ModuleLivebox::Reply whole =
+        ModuleLivebox::CallAPI("Devices", "get", boost::json::object{{"expression", "physical and !self and !voice"}});
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(whole->at("result").at("status").is_array());
+    ModuleLivebox::Reply wholeList(whole->at("result").at("status"));
+    ModuleLivebox::Reply kept = ModuleLivebox::GetDevices();
+    ASSERT_TRUE(kept);
+
+    QTreeWidget fromKept;
+    QTreeWidget fromWhole;
+    Window1Testing::FillDevicesList(&fromKept, std::move(kept));
+    Window1Testing::FillDevicesList(&fromWhole, std::move(wholeList));
+    ASSERT_GT(fromWhole.topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(&fromKept), Rows(&fromWhole));
+
+    // This machine is the first device by its address and the last by its MAC key.
+    const auto record = [](QTreeWidget& list, int i) -> const Window1::Json& {
+        return DeviceRow::From(list.topLevelItem(i))->Record();
+    };
+    const int last = fromWhole.topLevelItemCount() - 1;
+    const QString address = fromWhole.topLevelItem(0)->text(3);
+    const QString mac = fromWhole.topLevelItem(last)->text(4);
+    Platform::Testing::SetNetworkInterfaces([&] {
+        return QList<Platform::NetworkInterface>{{address, QString()}, {QString(), mac}};
+    });
+    bool trimmed = false;
+    for (int i = 0; i <= last && i < fromKept.topLevelItemCount(); ++i) {
+        SCOPED_TRACE(fromWhole.topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(Window1Testing::EstCeMac(record(fromKept, i)), Window1Testing::EstCeMac(record(fromWhole, i)));
+        EXPECT_EQ(Window1Testing::DeviceHasTag(record(fromKept, i), QStringLiteral("wan-blocked")),
+                  Window1Testing::DeviceHasTag(record(fromWhole, i), QStringLiteral("wan-blocked")));
+        trimmed = trimmed || record(fromKept, i).as_object().size() < record(fromWhole, i).as_object().size();
+    }
+    EXPECT_EQ(Window1Testing::EstCeMac(record(fromKept, 0)), !address.isEmpty());
+    EXPECT_TRUE(Window1Testing::EstCeMac(record(fromKept, last)));
+    EXPECT_TRUE(trimmed) << "the router sent nothing the list leaves out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routers, DevicesFromWholeRecords,
+                         ::testing::Values("", "LB7_hass-livebox", "LBW7_hass-livebox", "LBS-Nautilus_hass-livebox",
+                                           "LB5_hass-livebox", "LB3_hass-livebox"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             QString name = QString::fromUtf8(info.param).section(u'_', 0, 0).remove(u'-');
+                             return name.isEmpty() ? std::string("TestRouter") : name.toStdString();
+                         });
+
+} // namespace
+
+// ---- The pointer over dialogs ------------------------------------------------------------
+
+namespace {
+
+// A dialog that comes while the window works (the devices list unreadable at the
+// opening, a refused device action, a maintenance command) waits for the user:
+// it shows the normal pointer, never the busy cursor.
+class PointerOverDialogs;
+struct PointerFlow {
+    const char* name;
+    void (*run)(PointerOverDialogs& test);
+    std::size_t dialogs; // message dialogs and boxes shown
+};
+
+void PrintTo(const PointerFlow& flow, std::ostream* out)
+{
+    *out << flow.name;
+}
+
+class PointerOverDialogs : public TabsRouterTest, public ::testing::WithParamInterface<PointerFlow> {
+public:
+    using TabsRouterTest::window;
+    using WindowFixture::router;
+
+    void Select(const char* name)
+    {
+        QTreeWidget* list = window().lstAppareils;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0) == QString::fromUtf8(name)) {
+                list->setCurrentItem(list->topLevelItem(i));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no device " << name;
+    }
+
+    void Press(QPushButton* button, std::initializer_list<Desktop::Button> answers)
+    {
+        for (const Desktop::Button answer : answers) {
+            Desktop::Testing::queueButton(answer);
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    ParisTime paris;
+};
+
+const PointerFlow kPointerFlows[] = {
+    {"OpeningWithTheDevicesListUnreadable",
+     [](PointerOverDialogs& t) {
+         t.router.setFault("Devices", "get", TestRouter::Fault::Drop);
+         t.window();
+     },
+     1},
+    {"RefreshOfTheDevicesList",
+     [](PointerOverDialogs& t) {
+         t.window().TabPanel1->setCurrentIndex(4);
+         t.router.setFault("Devices", "get", TestRouter::Fault::Drop);
+         QTest::mouseClick(t.window().btnRafraichir, Qt::LeftButton);
+     },
+     1},
+    {"RenameRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Décodeur TV UHD");
+         t.router.setFault("Devices.Device.E8:AD:A6:10:22:9C", "setName", TestRouter::Fault::Drop);
+         QTimer::singleShot(0, [] {
+             for (QWidget* widget : QApplication::topLevelWidgets()) {
+                 if (auto* dialog = qobject_cast<WndRenommer*>(widget); dialog != nullptr && dialog->isVisible()) {
+                     dialog->txtNom->setText(QStringLiteral("Télé"));
+                     QTest::mouseClick(dialog->btnValider, Qt::LeftButton);
+                 }
+             }
+         });
+         t.window().RenommerAppareil();
+     },
+     1},
+    {"ForgetRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Galaxy Tab A");
+         t.router.setFault("Devices", "destroyDevice", TestRouter::Fault::Drop);
+         Desktop::Testing::queueButton(Desktop::Button::Action);
+         Window1Testing::OublierAppareil(t.window());
+     },
+     2},
+    {"BlockRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Décodeur TV UHD");
+         t.router.setFault("Scheduler", "addSchedule", TestRouter::Fault::Drop);
+         Desktop::Testing::queueButton(Desktop::Button::Action);
+         Window1Testing::BloquerAppareil(t.window());
+     },
+     2},
+    {"UnblockRefused",
+     [](PointerOverDialogs& t) {
+         t.Select("Console de Léa");
+         t.router.setFault("Scheduler", "overrideSchedule", TestRouter::Fault::Drop);
+         Window1Testing::BloquerAppareil(t.window());
+     },
+     1},
+    {"ForcedBackup", [](PointerOverDialogs& t) { t.Press(t.window().btnForceBackup, {Desktop::Button::Action}); }, 2},
+    {"RebootNotSent",
+     [](PointerOverDialogs& t) {
+         t.window();
+         ModuleLivebox::Disconnect();
+         t.router.setPassword("changed");
+         t.Press(t.window().btnReboot, {Desktop::Button::Action});
+     },
+     2},
+    {"ResetAfterTurningTheAutomaticBackupOff",
+     [](PointerOverDialogs& t) {
+         t.router.editState([](TestRouter::Json& state) { state["networkConfig"]["Enable"] = true; });
+         t.router.setRawReply("NMC.OrangeServices", "getBackupEnable", 200, R"({"result":{"status":true}})");
+         t.Press(t.window().btnReset, {Desktop::Button::Action, Desktop::Button::Action, Desktop::Button::Action});
+     },
+     4},
+};
+
+TEST_P(PointerOverDialogs, NormalPointerWhileADialogShows)
+{
+    std::vector<Qt::CursorShape> during;
+    Desktop::Testing::setOnShow([&](const Record& record) {
+        if (record.kind == Record::Kind::MessageDialog || record.kind == Record::Kind::MessageBox) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            during.push_back(cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
+        }
+    });
+    GetParam().run(*this);
+    Desktop::Testing::setOnShow({});
+    EXPECT_EQ(during, std::vector<Qt::CursorShape>(GetParam().dialogs, Qt::ArrowCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is gone with the work";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, PointerOverDialogs, ::testing::ValuesIn(kPointerFlows),
+                         [](const ::testing::TestParamInfo<PointerFlow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,6 +1,6 @@
 // The main window filled from real routers' replies, at the default font and a
 // larger one: every text of the Actions tab and every fitted column of the
-// devices list is shown whole.
+// devices list is shown whole, and the Actions tab follows the window's width.
 
 #include "CaptureRouter.h"
 #include "DeviceRow.h"
@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -139,6 +140,44 @@ TEST_P(Layout, EveryTextShownWhole)
     EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
     // Columns wider than the list scroll sideways.
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), qMax(0, list->header()->length() - list->viewport()->width()));
+}
+
+// The four groups share the Actions tab's width in two even columns, with even
+// margins on both sides, and the bottom buttons line up with the tab's frame:
+// at the window's opening width, whatever the font, and once the user widens it.
+TEST_P(Layout, ActionsTabFollowsTheWindowsWidth)
+{
+    Window1& w = window();
+    show(0);
+    const QWidget* page = w.TabPanel1->widget(0);
+    const auto inPage = [page](const QWidget* widget) { return QRect(widget->mapTo(page, QPoint()), widget->size()); };
+    const auto inWindow = [&w](const QWidget* widget) { return QRect(widget->mapTo(&w, QPoint()), widget->size()); };
+    const auto check = [&] {
+        const QRect wifi = inPage(w.grpWifi);
+        const QRect backup = inPage(w.grpSauvegarde);
+        EXPECT_EQ(wifi.left(), page->width() - 1 - backup.right()) << "even margins on both sides";
+        EXPECT_GT(wifi.left(), 0);
+        EXPECT_LE(wifi.left(), 10);
+        EXPECT_EQ(backup.left() - wifi.right() - 1, 10) << "the design's space between the columns";
+        EXPECT_LE(qAbs(wifi.width() - backup.width()), 1) << "two even columns";
+        EXPECT_GE(wifi.width(), 350);
+        EXPECT_EQ(inPage(w.grpAffichage).left(), wifi.left());
+        EXPECT_EQ(inPage(w.grpAffichage).width(), wifi.width());
+        EXPECT_EQ(inPage(w.grpSysteme).left(), backup.left());
+        EXPECT_EQ(inPage(w.grpSysteme).width(), backup.width());
+        EXPECT_EQ(wifi.top(), 10);
+
+        const QRect tab = inWindow(w.TabPanel1);
+        EXPECT_EQ(inWindow(w.btnExporter).left(), tab.left());
+        EXPECT_EQ(inWindow(w.Button1).right(), tab.right());
+        EXPECT_GT(inWindow(w.Button1).top(), tab.bottom());
+        return wifi.width();
+    };
+    const int opening = check();
+    w.resize(w.width() + 80, w.height());
+    QCoreApplication::processEvents();
+    SCOPED_TRACE("widened by 80 px");
+    EXPECT_EQ(check(), opening + 40);
 }
 
 const Case kCases[] = {

@@ -224,25 +224,30 @@ TEST_F(Window1Test, ListsAreReadOnlySingleSelectionWithSetColumns)
     EXPECT_EQ(window->lstAppareils->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
-TEST_F(Window1Test, ResizingGrowsOnlyTheTabPanelAndTheLists)
+// The tab panel and the lists follow the window; the Actions tab's groups grow
+// only sideways, sharing the added width; the bottom bar follows the panel's width.
+TEST_F(Window1Test, ResizingGrowsTheTabPanelAndWhatFollowsItsWidth)
 {
     Window1* window = open();
     const auto inWindow = [window](QWidget* widget) {
         return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
     };
     // A tab is laid out while it is shown.
-    const auto devicesList = [&] {
-        window->TabPanel1->setCurrentIndex(4);
+    const auto shownIn = [&](int tab, QWidget* widget) {
+        const int current = window->TabPanel1->currentIndex();
+        window->TabPanel1->setCurrentIndex(tab);
         QCoreApplication::processEvents();
-        const QRect shown = inWindow(window->lstAppareils);
-        window->TabPanel1->setCurrentIndex(1);
+        const QRect shown = inWindow(widget);
+        window->TabPanel1->setCurrentIndex(current);
         QCoreApplication::processEvents();
         return shown;
     };
-    const QRect devices = devicesList();
+    window->TabPanel1->setCurrentIndex(1);
+    const QRect devices = shownIn(4, window->lstAppareils);
+    const QRect wifi = shownIn(0, window->grpWifi);
+    const QRect system = shownIn(0, window->grpSysteme);
     const QRect tabPanel = inWindow(window->TabPanel1);
     const QRect infoList = inWindow(window->lstLiveboxInfo);
-    const QRect group = inWindow(window->grpSysteme);
     const QRect quit = inWindow(window->Button1);
     const QRect exporter = inWindow(window->btnExporter);
 
@@ -252,10 +257,11 @@ TEST_F(Window1Test, ResizingGrowsOnlyTheTabPanelAndTheLists)
     EXPECT_EQ(inWindow(window->TabPanel1).topLeft(), tabPanel.topLeft());
     EXPECT_EQ(inWindow(window->TabPanel1).size(), tabPanel.size() + QSize(250, 190));
     EXPECT_EQ(inWindow(window->lstLiveboxInfo).size(), infoList.size() + QSize(250, 190));
-    EXPECT_EQ(inWindow(window->grpSysteme), group);
-    EXPECT_EQ(devicesList(), devices.adjusted(0, 0, 250, 190));
-    // The bottom bar stays below the tab panel, at its distance to the left edge.
-    EXPECT_EQ(inWindow(window->Button1), quit.translated(0, 190));
+    EXPECT_EQ(shownIn(4, window->lstAppareils), devices.adjusted(0, 0, 250, 190));
+    EXPECT_EQ(shownIn(0, window->grpWifi), wifi.adjusted(0, 0, 125, 0));
+    EXPECT_EQ(shownIn(0, window->grpSysteme), system.adjusted(125, 0, 250, 0));
+    // The bottom bar stays below the tab panel and spans its width.
+    EXPECT_EQ(inWindow(window->Button1), quit.translated(250, 190));
     EXPECT_EQ(inWindow(window->btnExporter), exporter.translated(0, 190));
     EXPECT_GT(inWindow(window->Button1).top(), inWindow(window->TabPanel1).bottom());
 }
