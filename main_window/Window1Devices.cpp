@@ -647,6 +647,7 @@ QString WithLastError(const QString& sentence)
 
 void Window1::RenommerAppareil()
 {
+    const ModuleLivebox::Action action;
     DeviceRow* row = SelectedDevice(lstAppareils);
     if (row == nullptr) {
         return;
@@ -668,6 +669,7 @@ void Window1::RenommerAppareil()
 
 void Window1::OublierAppareil()
 {
+    const ModuleLivebox::Action action;
     DeviceRow* row = SelectedDevice(lstAppareils);
     if (row == nullptr) {
         return;
@@ -692,6 +694,7 @@ void Window1::OublierAppareil()
 
 void Window1::BloquerAppareil()
 {
+    const ModuleLivebox::Action action;
     DeviceRow* row = SelectedDevice(lstAppareils);
     if (row == nullptr) {
         return;
