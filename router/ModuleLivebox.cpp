@@ -363,6 +363,10 @@ bool Connect()
         if (gState.authRefused) {
             return false;
         }
+        // The user chose an encrypted connection: the gateway attempt would send the password in clear.
+        if (AsciiCase::Equals(std::string_view(gState.url).substr(0, 8), "https://")) {
+            return false;
+        }
         const std::string gateway = CleanURL(GetDefaultGateway());
         if (gateway.empty() || AsciiCase::Equals(gateway, gState.url)) {
             return false;

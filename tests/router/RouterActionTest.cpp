@@ -1,6 +1,7 @@
 // One time-out per user action: inside a ModuleLivebox::Action, the calls that
 // follow a time-out at the same address are not sent and fail as a time-out
-// would; another address is still tried; the next action tries again.
+// would; another address is still tried; the next action tries again. And the
+// gateway attempt that would downgrade an https:// address.
 
 #include "ModuleLivebox.h"
 #include "RawHttpServer.h"
@@ -340,6 +341,49 @@ TEST_F(RouterAction, TimeOutAtOneAddressLeavesTheGatewayAttempt)
         EXPECT_EQ(ML::CurrentURL(), oldAddress);
         EXPECT_LT(second, kTimeout / 2);
     }
+}
+
+// An https:// address is the user's choice of an encrypted connection: no attempt at
+// the gateway, which would get the password in clear. http:// keeps the attempt.
+TEST_F(RouterAction, NoGatewayAttemptFromAnHttpsAddress)
+{
+    ML::Testing::SetGatewayCandidates([] { return std::vector<std::string>{"192.168.1.1"}; });
+    ML::Testing::SetConnectTo({"192.168.1.1:80:127.0.0.1:" + std::to_string(router.port())});
+    const std::string port = std::to_string(kestrane::test::RawHttpServer({}).port());
+    const struct {
+        std::string address; // where nothing answers in the scheme asked for
+        bool gatewayTried;
+    } cases[] = {
+        {"https://127.0.0.1:" + std::to_string(router.port()) + "/", false}, // the handshake fails
+        {"HTTPS://127.0.0.1:" + port + "/", false},
+        {"http://127.0.0.1:" + port + "/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        ML::Testing::Reset();
+        ML::SetPasswordInMemory(router.password());
+        ML::SetURLInMemory(c.address);
+        Settings::remove(Settings::kLiveboxURL);
+        ASSERT_FALSE(ML::TryConnect());
+        const std::string firstAttempt = ML::LastError();
+        router.clearRequests();
+
+        EXPECT_EQ(ML::Connect(), c.gatewayTried);
+        EXPECT_EQ(router.passwordReceived(), c.gatewayTried);
+        EXPECT_EQ(router.requests().size(), c.gatewayTried ? 2u : 0u);
+        EXPECT_EQ(ML::LastError(), firstAttempt);
+        EXPECT_FALSE(ML::LastErrorIsAuth());
+        EXPECT_EQ(ML::CurrentURL(), c.gatewayTried ? "http://192.168.1.1/" : c.address);
+        EXPECT_EQ(Settings::readString(Settings::kLiveboxURL), c.gatewayTried ? "http://192.168.1.1/" : "");
+    }
+    // Nor after a refusal at the gateway would have stored it: no request at all went there.
+    ML::Testing::Reset();
+    ML::SetPasswordInMemory("wrong");
+    ML::SetURLInMemory("https://127.0.0.1:" + port + "/");
+    router.clearRequests();
+    EXPECT_FALSE(ML::Connect());
+    EXPECT_TRUE(router.requests().empty());
+    EXPECT_EQ(ML::CurrentURL(), "https://127.0.0.1:" + port + "/");
 }
 
 } // namespace
