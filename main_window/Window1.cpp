@@ -420,6 +420,7 @@ void Window1::Event_Opening()
 {
     // The first reading of the router, at launch.
     const Desktop::BusyCursor busy;
+    const ModuleLivebox::Action action;
     const QString version = QString::number(KESTRANE_VERSION_MAJOR) + u'.' + QString::number(KESTRANE_VERSION_MINOR);
     const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
     QString title = QStringLiteral("Kestrane v") + version;
@@ -478,6 +479,7 @@ void Window1::TabPanel1_PanelChanged(int index)
 
 void Window1::btnRafraichir_Pressed()
 {
+    const ModuleLivebox::Action action;
     const Desktop::BusyCursor busy;
     setCursor(Qt::WaitCursor);
     const auto arrowAgain = qScopeGuard([this] { setCursor(Qt::ArrowCursor); });
@@ -504,6 +506,7 @@ void Window1::btnRafraichir_Pressed()
 
 void Window1::chkMasquerPasswords_ValueChanged()
 {
+    const ModuleLivebox::Action action;
     FillWifiInfo();
 }
 

@@ -100,6 +100,7 @@ void Window1::RefreshAllSwitches()
 
 void Window1::swWifi_Action()
 {
+    const ModuleLivebox::Action action;
     if (!mUpdatingUI) {
         ModuleLivebox::SetWifi(swWifi->state());
     }
@@ -107,6 +108,7 @@ void Window1::swWifi_Action()
 
 void Window1::swGuestWifi_Action()
 {
+    const ModuleLivebox::Action action;
     if (!mUpdatingUI) {
         ModuleLivebox::SetGuestWifi(swGuestWifi->state());
     }
@@ -114,6 +116,7 @@ void Window1::swGuestWifi_Action()
 
 void Window1::swWifiScheduler_Action()
 {
+    const ModuleLivebox::Action action;
     if (!mUpdatingUI) {
         ModuleLivebox::SetScheduler(swWifiScheduler->state());
     }
@@ -121,6 +124,7 @@ void Window1::swWifiScheduler_Action()
 
 void Window1::swAutoBackup_Action()
 {
+    const ModuleLivebox::Action action;
     if (!mUpdatingUI) {
         ModuleLivebox::SetAutoBackup(swAutoBackup->state());
     }
@@ -128,6 +132,7 @@ void Window1::swAutoBackup_Action()
 
 void Window1::swShowWifiPassword_Action()
 {
+    const ModuleLivebox::Action action;
     if (!mUpdatingUI) {
         ModuleLivebox::SetShowWifiPassword(swShowWifiPassword->state());
     }
@@ -135,6 +140,7 @@ void Window1::swShowWifiPassword_Action()
 
 void Window1::sldLedOrange_ValueChanged()
 {
+    const ModuleLivebox::Action action;
     lblValueLedOrange->setText(QString::number(sldLedOrange->value()));
     if (!mUpdatingUI) {
         ModuleLivebox::SetLEDBrightness("Orange", sldLedOrange->value());
@@ -143,6 +149,7 @@ void Window1::sldLedOrange_ValueChanged()
 
 void Window1::sldLedWhite_ValueChanged()
 {
+    const ModuleLivebox::Action action;
     lblValueLedWhite->setText(QString::number(sldLedWhite->value()));
     if (!mUpdatingUI) {
         ModuleLivebox::SetLEDBrightness("White", sldLedWhite->value());
@@ -151,6 +158,7 @@ void Window1::sldLedWhite_ValueChanged()
 
 void Window1::btnRing_Pressed()
 {
+    const ModuleLivebox::Action action;
     ModuleLivebox::Ring(popRingtone->currentText().toStdString());
 }
 

@@ -654,6 +654,7 @@ QString WithLastError(const QString& sentence)
 
 void Window1::RenommerAppareil()
 {
+    const ModuleLivebox::Action action;
     DeviceRow* row = SelectedDevice(lstAppareils);
     if (row == nullptr) {
         return;
@@ -675,6 +676,7 @@ void Window1::RenommerAppareil()
 
 void Window1::OublierAppareil()
 {
+    const ModuleLivebox::Action action;
     DeviceRow* row = SelectedDevice(lstAppareils);
     if (row == nullptr) {
         return;
@@ -699,6 +701,7 @@ void Window1::OublierAppareil()
 
 void Window1::BloquerAppareil()
 {
+    const ModuleLivebox::Action action;
     DeviceRow* row = SelectedDevice(lstAppareils);
     if (row == nullptr) {
         return;

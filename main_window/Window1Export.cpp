@@ -10,6 +10,7 @@
 
 void Window1::btnExporter_Pressed()
 {
+    const ModuleLivebox::Action action;
     const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
     const QString suggested = QStringLiteral("Infos_Livebox_")
                               + QString(model).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".txt");

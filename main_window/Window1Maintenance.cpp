@@ -39,6 +39,7 @@ void tellNotSent(const QString& sentence)
 
 void Window1::btnForceBackup_Pressed()
 {
+    const ModuleLivebox::Action action;
     if (Ask(Icon::Question, QStringLiteral("Lancer une sauvegarde de la configuration ?"),
             QStringLiteral("La configuration actuelle de la Livebox (WiFi, redirections de ports, baux DHCP, etc.) "
                            "sera envoyée aux serveurs Orange."),
@@ -61,6 +62,7 @@ void Window1::btnForceBackup_Pressed()
 
 void Window1::btnForceRestore_Pressed()
 {
+    const ModuleLivebox::Action action;
     if (Ask(Icon::Caution, QStringLiteral("Restaurer la configuration depuis les serveurs Orange ?"),
             QStringLiteral("Les paramètres actuels de la Livebox seront remplacés par ceux de la dernière sauvegarde "
                            "disponible sur les serveurs Orange.")
@@ -91,6 +93,7 @@ void Window1::btnForceRestore_Pressed()
 
 void Window1::btnReboot_Pressed()
 {
+    const ModuleLivebox::Action action;
     if (Ask(Icon::Question, QStringLiteral("Redémarrer la Livebox ?"),
             QStringLiteral("Vos paramètres ne seront pas affectés, mais Internet sera indisponible pendant "
                            "1 à 2 minutes.")
@@ -114,6 +117,7 @@ void Window1::btnReboot_Pressed()
 
 void Window1::btnReset_Pressed()
 {
+    const ModuleLivebox::Action action;
     if (Ask(Icon::Caution, QStringLiteral("Réinitialiser la Livebox aux paramètres d'usine ?"),
             QStringLiteral("Cette opération est irréversible et effacera tous vos réglages : WiFi, redirections de "
                            "ports, baux DHCP, mot de passe administrateur, etc."),

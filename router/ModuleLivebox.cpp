@@ -34,6 +34,9 @@ struct State {
     std::string lastErr;
     bool authRefused = false;
     bool lastCallSent = false; // the last service call's request was written
+    // Actions open (nested ones counted), and the addresses that timed out in them.
+    int actionDepth = 0;
+    std::vector<std::string> timedOutURLs;
     // One handle for every exchange, so that the router's kept-alive connection serves
     // the next call (the main window makes dozens in a row).
     Http::Session http;
@@ -111,6 +114,17 @@ Reply parseReply(const std::string& body, const ReplyRead::ListMembers* kept)
     });
 }
 
+// Whether an exchange with this address timed out in the action under way.
+bool timedOutInThisAction(const std::string& url)
+{
+    for (const std::string& timedOut : gState.timedOutURLs) {
+        if (AsciiCase::Equals(timedOut, url)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // `kept`, when given, names the list records' members that are read at all.
 Exchange post(std::vector<std::string> headers, const char* contentType, const Json& body,
               const ReplyRead::ListMembers* kept = nullptr)
@@ -126,7 +140,17 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
     request.connectTo = gSeams.connectTo;
 
     Exchange exchange;
+    if (timedOutInThisAction(gState.url)) {
+        // This address already made the action wait once: fail as that exchange did, without sending.
+        exchange.code = Http::kTimedOut;
+        exchange.http.error = Http::kTimedOut;
+        exchange.http.errorMessage = "not sent: the address timed out earlier in this action";
+        return exchange;
+    }
     exchange.http = gState.http.perform(request);
+    if (exchange.http.error == Http::kTimedOut && gState.actionDepth > 0) {
+        gState.timedOutURLs.push_back(gState.url);
+    }
     if (!exchange.http.ok()) {
         // A reply too long to be the router's own is as unreadable as one that is not JSON.
         exchange.code = exchange.http.error == Http::kReplyTooLarge ? 0 : exchange.http.error;
@@ -318,6 +342,18 @@ bool TryConnect()
     });
 }
 
+Action::Action()
+{
+    ++gState.actionDepth;
+}
+
+Action::~Action()
+{
+    if (gState.actionDepth > 0 && --gState.actionDepth == 0) {
+        gState.timedOutURLs.clear();
+    }
+}
+
 bool Connect()
 {
     return safely(false, [] {
@@ -325,6 +361,10 @@ bool Connect()
             return true;
         }
         if (gState.authRefused) {
+            return false;
+        }
+        // The user chose an encrypted connection: the gateway attempt would send the password in clear.
+        if (AsciiCase::Equals(std::string_view(gState.url).substr(0, 8), "https://")) {
             return false;
         }
         const std::string gateway = CleanURL(GetDefaultGateway());

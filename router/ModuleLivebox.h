@@ -48,6 +48,23 @@ Reply ParseReply(const std::string& body);
 // label of its reason; false when the reply does not give both.
 bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reason);
 
+// ---- User actions -------------------------------------------------------------
+// Everything one user action asks of the router (the main window's opening, a
+// refresh, a switch, a device action, a maintenance command) runs inside one
+// Action. Once an exchange times out inside it, its later exchanges with the same
+// address are not sent: they fail at once as that one did, so that a router that
+// stopped answering costs one time-out per action, not one per call. Another
+// address (the login's attempt at the default gateway) is still tried. Actions
+// nest: an inner one is part of the outer one. Outside any action each exchange
+// waits for its own time-out.
+class Action final {
+public:
+    Action();
+    ~Action();
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+};
+
 // ---- Queries and commands ---------------------------------------------------
 void SetWifi(bool on);
 void SetGuestWifi(bool on);

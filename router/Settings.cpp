@@ -32,15 +32,28 @@ QString ownFolder(const QString& file)
 // The store holds the protected password: only its owner may read it, whatever
 // rights an older version or the umask left. Called before a write, so that the
 // folder is closed before the file is created, and after it, for a new file.
-void restrictToOwner(const QString& file)
+void restrictToOwner(const QString& file, bool createFolder = true)
 {
     const QString folder = ownFolder(file);
     if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
+        if (createFolder) {
+            QDir().mkpath(folder);
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (QFileInfo::exists(file)) {
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// A session may never write: the rights are closed when the process first reads
+// the store too, creating nothing.
+void restrictToOwnerOnFirstRead(const QString& file)
+{
+    static QString done;
+    if (file != done) {
+        done = file;
+        restrictToOwner(file, false);
     }
 }
 
@@ -67,6 +80,7 @@ std::unique_ptr<QSettings> open()
 std::string readString(const char* key)
 {
     const auto store = open();
+    restrictToOwnerOnFirstRead(store->fileName());
     return store->value(QLatin1String(key)).toString().toStdString();
 }
 

@@ -17,6 +17,10 @@
 #include "WndAdresse.h"
 #include "WndPassword.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -158,6 +162,38 @@ TEST_F(StartUpCase, StoredPasswordAcceptedOpensNoDialog)
     EXPECT_TRUE(driver.seen().isEmpty());
     EXPECT_EQ(router.loginCount(), 1);
     EXPECT_TRUE(loggedIn());
+}
+
+// Settings an older version left readable by others (a stored password among
+// them) are the owner's only once the launch has read them, though a session
+// that goes well writes nothing.
+TEST_F(StartUpCase, LaunchMakesOlderSettingsPrivateWithoutWritingThem)
+{
+    storeSettings(router.baseUrl(), "secret");
+    const QString folder = TestEnvironment::settingsDirectory();
+    const QString file = QDir(folder).filePath(QStringLiteral("Kestrane.ini"));
+    const auto fileOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto folderOnly = fileOnly | QFile::ExeOwner;
+    const auto group = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup;
+    const auto other = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(file, fileOnly | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, folderOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::ExeOther));
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray content = before.readAll();
+    const QDateTime written = QFileInfo(file).lastModified();
+
+    ModalDriver driver;
+    App::instance()->Event_Opening();
+    EXPECT_TRUE(driver.seen().isEmpty());
+    EXPECT_TRUE(loggedIn());
+    EXPECT_EQ(QFile::permissions(file) & (folderOnly | group | other), fileOnly);
+    EXPECT_EQ(QFile::permissions(folder) & (folderOnly | group | other), folderOnly);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), content);
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
 }
 
 TEST_F(StartUpCase, StoredPasswordRefusedAsksForTheNewOne)

@@ -5,9 +5,12 @@
 #include "ModuleLivebox.h"
 #include "TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +124,50 @@ TEST(SettingsStore, FileAndFolderAreTheOwnersOnly)
             EXPECT_EQ(QFile::permissions(folder) & (folderOnly | others), folderOnly);
         }
     }
+}
+
+// A store left readable by an older version is closed when the process first reads
+// it, though the session may never write; a read creates nothing.
+TEST(SettingsStore, FirstReadMakesAnOlderStoreTheOwnersOnlyWithoutWriting)
+{
+    const auto fileOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto folderOnly = fileOnly | QFile::ExeOwner;
+    const auto everyone = folderOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                          | QFile::WriteOther | QFile::ExeOther;
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } readers[] = {
+        {"address", [] { ML::LoadURLFromPrefs(); }},
+        {"password", [] { ML::LoadPasswordFromPrefs(); }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Kestrane"));
+        const QString file = QDir(folder).filePath(QStringLiteral("Kestrane.ini"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QSettings older(file, QSettings::IniFormat);
+            older.setValue(QStringLiteral("LiveboxURL"), QStringLiteral("http://192.168.1.1/"));
+        }
+        ASSERT_TRUE(QFile::setPermissions(file, fileOnly | QFile::ReadGroup | QFile::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(folder, folderOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                      | QFile::ExeOther));
+        const QDateTime written = QFileInfo(file).lastModified();
+        Settings::Testing::SetDirectory(folder);
+
+        r.read();
+        EXPECT_EQ(QFile::permissions(file) & everyone, fileOnly);
+        EXPECT_EQ(QFile::permissions(folder) & everyone, folderOnly);
+        EXPECT_EQ(QFileInfo(file).lastModified(), written);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Kestrane.ini")});
+    }
+
+    QTemporaryDir root;
+    const QString absent = root.filePath(QStringLiteral("Kestrane"));
+    Settings::Testing::SetDirectory(absent);
+    ML::LoadURLFromPrefs();
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    Settings::Testing::SetDirectory(TestEnvironment::settingsDirectory());
 }

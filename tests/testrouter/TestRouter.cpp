@@ -111,6 +111,12 @@ void TestRouter::setStallSeconds(int seconds)
     d->stallSeconds = seconds;
 }
 
+void TestRouter::setStallAfterLogin(bool stall)
+{
+    std::lock_guard lock(d->mutex);
+    d->stallAfterLogin = stall;
+}
+
 std::uint64_t TestRouter::streamedBytes() const
 {
     return d->streamed;
@@ -120,6 +126,7 @@ void TestRouter::clearFaults()
 {
     std::lock_guard lock(d->mutex);
     d->faults.clear();
+    d->stallAfterLogin = false;
 }
 
 void TestRouter::setSessionValues(std::string contextId, std::string sessid)

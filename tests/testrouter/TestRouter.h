@@ -187,6 +187,9 @@ public:
     // the state, the first of them holding a member "Deep" nested `depth` arrays deep.
     void setDeepDeviceRecord(std::size_t depth);
     void setStallSeconds(int seconds);
+    // Accepts logins as usual and stalls every other request (Stall), as a router
+    // that hangs once logged in does. clearFaults() ends it too.
+    void setStallAfterLogin(bool stall);
     // Body bytes handed to the connections by EndlessBody and HugeBody replies so far.
     std::uint64_t streamedBytes() const;
     void clearFaults();

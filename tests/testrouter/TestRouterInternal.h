@@ -115,6 +115,7 @@ struct TestRouter::Impl {
     std::map<std::string, std::string> sessions; // context id → "name=value" of the sessid cookie
     std::map<std::pair<std::string, std::string>, Misbehaviour> faults;
     int stallSeconds = 12;
+    bool stallAfterLogin = false;
     std::atomic<std::uint64_t> streamed{0};
     std::mt19937_64 random{std::random_device{}()};
     std::string cookiePrefix;                       // the 8 hex digits of this router's cookie names

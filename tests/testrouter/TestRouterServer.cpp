@@ -113,6 +113,11 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
     if (notARouter.httpStatus != 0) {
         return notARouter;
     }
+    if (stallAfterLogin && !request.isLogin) {
+        Reply stalled;
+        stalled.transport = Fault::Stall;
+        return stalled;
+    }
 
     const bool ws4 = request.header("Content-Type").find("ws-4") != std::string::npos;
     const bool wrapped = !request.isLogin && !ws4;

@@ -699,6 +699,24 @@ TEST_F(TestRouterTest, TransportFaultsCutTheExchangeAsTheClientSeesIt)
     }
 }
 
+TEST_F(TestRouterTest, StallAfterLoginAnswersLoginsOnly)
+{
+    router.setStallSeconds(3);
+    router.setStallAfterLogin(true);
+    openSession();
+    EXPECT_EQ(callRaw("NMC.Wifi", "get", Json::object(), 500).code, CURLE_OPERATION_TIMEDOUT);
+    // Without a session too, as the probe of a gateway is.
+    EXPECT_EQ(
+        post(url(), callBody("DeviceInfo", "get", Json::object()), {std::string("Content-Type: ") + kWs1}, 500).code,
+        CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(login().json()["status"], 0);
+    EXPECT_EQ(router.loginCount(), 2);
+    EXPECT_EQ(router.serviceCalls(), (std::vector<std::string>{"NMC.Wifi/get", "DeviceInfo/get"}));
+
+    router.clearFaults();
+    EXPECT_EQ(call("NMC.Wifi", "get")["status"]["Enable"], true);
+}
+
 TEST_F(TestRouterTest, StopEndsStalledExchangesAndIdleConnectionsQuickly)
 {
     openSession();

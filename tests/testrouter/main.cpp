@@ -1,4 +1,4 @@
-// kestrane-testrouter --port N --password P
+// kestrane-testrouter [--port N] [--password P] [--stall-after-login]
 // Serves the test router on 127.0.0.1 until SIGINT or SIGTERM, so that the
 // application (or curl) can be pointed at it by hand. The first line printed is
 // the router's address.
@@ -19,9 +19,10 @@ namespace {
 
 int usage(const char* program)
 {
-    std::cerr << "usage: " << program << " [--port N] [--password P]\n"
-              << "  --port N      port on 127.0.0.1 (default: a free one)\n"
-              << "  --password P  router password (default: demo-password)\n";
+    std::cerr << "usage: " << program << " [--port N] [--password P] [--stall-after-login]\n"
+              << "  --port N             port on 127.0.0.1 (default: a free one)\n"
+              << "  --password P         router password (default: demo-password)\n"
+              << "  --stall-after-login  accept logins, then answer no other request\n";
     return 2;
 }
 
@@ -31,9 +32,12 @@ int main(int argc, char** argv)
 {
     int port = 0;
     std::string password = "demo-password";
+    bool stallAfterLogin = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--port" || arg == "--password") && i + 1 < argc) {
+        if (arg == "--stall-after-login") {
+            stallAfterLogin = true;
+        } else if ((arg == "--port" || arg == "--password") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--password") {
                 password = value;
@@ -60,6 +64,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     kestrane::test::TestRouter router(password);
+    router.setStallAfterLogin(stallAfterLogin);
     if (!router.start(port)) {
         std::cerr << "kestrane-testrouter: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
