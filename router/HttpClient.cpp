@@ -105,6 +105,13 @@ Result exchange(CURL* h, const Request& request)
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // One request per connection: libcurl sends a request again, on a new
+    // connection, only when the one it reused closes without a reply, and a router
+    // that reads a command and then drops the connection (a reboot does) must not
+    // get it twice. A fresh connection also never waits on a delayed acknowledgement
+    // for a server that writes a reply's head and body apart with Nagle's algorithm on.
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
     // A name look-up that times out must not hold the call until the system
@@ -247,7 +254,7 @@ Result Session::perform(const Request& request)
             return initFailure();
         }
     } else {
-        // Options of the previous request go; its connections stay for this one.
+        // Options of the previous request go; its name look-ups stay for this one.
         curl_easy_reset(m_handle);
     }
     return exchange(m_handle, request);

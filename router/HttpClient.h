@@ -54,11 +54,12 @@ struct Result {
     std::vector<std::string> headerValues(const std::string& name) const;
 };
 
-// One exchange on a connection of its own.
+// Every exchange is one request on a connection of its own, closed once the reply
+// has come: nothing is ever sent twice.
 Result perform(const Request& request);
 
-// Exchanges that share one libcurl handle, so that a connection the server keeps
-// alive serves the next request. Not for use from two threads at once.
+// Exchanges that share one libcurl handle, set up once, with the names it has
+// looked up; each still goes on a new connection. Not for use from two threads at once.
 class Session {
 public:
     Session() = default;
@@ -69,7 +70,7 @@ public:
     Session& operator=(Session&& other) noexcept;
 
     Result perform(const Request& request);
-    // Drops the handle and every connection it keeps.
+    // Drops the handle and what it has looked up.
     void close();
 
 private:

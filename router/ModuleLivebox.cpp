@@ -34,8 +34,8 @@ struct State {
     std::string lastErr;
     bool authRefused = false;
     bool lastCallSent = false; // the last service call's request was written
-    // One handle for every exchange, so that the router's kept-alive connection serves
-    // the next call (the main window makes dozens in a row).
+    // One handle for every exchange (the main window makes dozens in a row), each
+    // exchange on a connection of its own.
     Http::Session http;
 };
 

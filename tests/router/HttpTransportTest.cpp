@@ -100,6 +100,26 @@ TEST(HttpTransport, HeadersOfTheFinalResponseOnlyTrimmed)
     EXPECT_TRUE(result.headerValues("X-Absent").empty());
 }
 
+// Each exchange of a session opens a connection of its own, even when the server
+// keeps the last one open for more.
+TEST(HttpTransport, SessionOpensAConnectionForEachExchange)
+{
+    const std::string keptOpen = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
+    // The server reads one request per connection: a reused one would never be answered.
+    RawHttpServer server({{keptOpen, 0, false}, {keptOpen, 0, false}, {""}});
+    Http::Session session;
+    Http::Request request;
+    request.method = "POST";
+    request.url = server.url() + "ws";
+    request.body = "{}";
+    request.timeoutMs = 3000;
+    EXPECT_TRUE(session.perform(request).ok());
+    EXPECT_TRUE(session.perform(request).ok());
+    // Read, then closed unanswered: lost, and not sent again.
+    EXPECT_EQ(session.perform(request).error, Http::kConnectionLost);
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
 TEST(HttpTransport, BodyLimitIsKeptWhileTheReplyArrives)
 {
     const std::string text(5000, 'x');

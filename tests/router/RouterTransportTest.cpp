@@ -1,6 +1,6 @@
 // How the router client uses the transport: replies too long to be the router's,
-// proxies in the environment, a machine without any network, and one connection
-// for calls in a row.
+// proxies in the environment, a machine without any network, and a connection of
+// its own for each call.
 
 #include "HttpClient.h"
 #include "ModuleLivebox.h"
@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <set>
-#include <thread>
 
 namespace ML = ModuleLivebox;
 using kestrane::test::RawHttpServer;
@@ -105,25 +104,11 @@ TEST_F(RouterTransport, NoNetworkAtAllIsSaidSo)
     EXPECT_TRUE(ML::Connect());
 }
 
-TEST_F(RouterTransport, CallsInARowShareOneConnection)
+TEST_F(RouterTransport, EachCallGoesOnAConnectionOfItsOwn)
 {
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
     }
     EXPECT_EQ(router.requests().size(), 6U);
-    EXPECT_EQ(connections().size(), 1U);
-
-    // The router closes an idle connection after a second: the next call opens another.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    router.clearRequests();
-    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
-    ASSERT_EQ(router.requests().size(), 1U);
-    const int afterIdle = router.requests()[0].peerPort;
-
-    // Leaving the session leaves its connection too.
-    ML::Disconnect();
-    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
-    EXPECT_EQ(router.requests().size(), 3U);
-    EXPECT_EQ(connections().size(), 2U);
-    EXPECT_NE(router.requests()[1].peerPort, afterIdle);
+    EXPECT_EQ(connections().size(), 6U);
 }
