@@ -38,6 +38,11 @@ void TestRouter::editState(const std::function<void(Json&)>& edit)
     edit(d->state);
 }
 
+void TestRouter::setTcpNoDelay(bool on)
+{
+    d->tcpNoDelay = on;
+}
+
 void TestRouter::setPassword(std::string password)
 {
     std::lock_guard lock(d->mutex);

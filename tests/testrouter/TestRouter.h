@@ -143,6 +143,10 @@ public:
     // Binds 127.0.0.1 on a free port (or the given one) and serves from a background
     // thread; returns once it serves. State, record and faults stay across stop/start.
     bool start(int port = 0);
+    // Serves with TCP_NODELAY set from the next start() on. Off by default: the
+    // router's web server, like most small servers, keeps Nagle's algorithm on.
+    // For side-by-side comparisons only.
+    void setTcpNoDelay(bool on);
     // Ends stalled exchanges and idle connections, then waits for the server's threads.
     void stop();
     int port() const;

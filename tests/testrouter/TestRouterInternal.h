@@ -126,6 +126,7 @@ struct TestRouter::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
+    bool tcpNoDelay = false; // setTcpNoDelay, read by start()
 
     std::string randomBase64(std::size_t bytes)
     {

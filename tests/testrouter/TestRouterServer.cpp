@@ -197,7 +197,9 @@ bool TestRouter::start(int port)
         d->stopping = false;
     }
     auto server = std::make_unique<httplib::Server>();
-    server->set_tcp_nodelay(true);
+    // The system's socket options unless asked: the routers it stands for keep
+    // Nagle's algorithm on.
+    server->set_tcp_nodelay(d->tcpNoDelay);
     Impl* impl = d.get();
     const auto serve = [impl](const httplib::Request& request, httplib::Response& response) {
         Impl::Reply reply = impl->handle(request);
