@@ -116,6 +116,12 @@ void TestRouter::setStallSeconds(int seconds)
     d->stallSeconds = seconds;
 }
 
+void TestRouter::setExtraHeaderLines(std::size_t lines)
+{
+    std::lock_guard lock(d->mutex);
+    d->extraHeaderLines = lines;
+}
+
 std::uint64_t TestRouter::streamedBytes() const
 {
     return d->streamed;

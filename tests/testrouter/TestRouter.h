@@ -132,6 +132,11 @@ public:
         Truncated,   // sends the headers and half of the usual body, then closes
         EndlessBody, // HTTP 200, a chunked body that never ends (until the client leaves)
         HugeBody,    // HTTP 200, a body of kHugeBodyBytes, streamed (never held in memory)
+        // The usual reply, written by the router itself: the status line, "Content-Type",
+        // "Content-Length" and "Connection: close", then setExtraHeaderLines() empty
+        // fields "X:" (4 bytes a line), then the login's two "Set-Cookie"; then the body,
+        // and it closes. 74,000 lines stay below libcurl's own limit of 300 KB.
+        ManyHeaderLines,
     };
     static constexpr std::uint64_t kHugeBodyBytes = std::uint64_t{100} << 20;
 
@@ -191,6 +196,8 @@ public:
     // the state, the first of them holding a member "Deep" nested `depth` arrays deep.
     void setDeepDeviceRecord(std::size_t depth);
     void setStallSeconds(int seconds);
+    // Extra header lines of a ManyHeaderLines reply (default 1000).
+    void setExtraHeaderLines(std::size_t lines);
     // Body bytes handed to the connections by EndlessBody and HugeBody replies so far.
     std::uint64_t streamedBytes() const;
     void clearFaults();

@@ -99,7 +99,7 @@ struct TestRouter::Impl {
         std::string contentType;
         std::string body;
         std::vector<std::string> cookies;
-        Fault transport = Fault::None;              // Stall, Drop or Truncated: handled by the caller
+        Fault transport = Fault::None;              // Stall, Drop, Truncated or ManyHeaderLines: handled by the caller
         std::shared_ptr<const std::string> rawBody; // sent instead of body, without a copy
     };
 
@@ -115,6 +115,7 @@ struct TestRouter::Impl {
     std::map<std::string, std::string> sessions; // context id → "name=value" of the sessid cookie
     std::map<std::pair<std::string, std::string>, Misbehaviour> faults;
     int stallSeconds = 12;
+    std::size_t extraHeaderLines = 1000;
     std::atomic<std::uint64_t> streamed{0};
     std::mt19937_64 random{std::random_device{}()};
     std::string cookiePrefix;                       // the 8 hex digits of this router's cookie names
