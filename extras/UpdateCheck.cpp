@@ -182,7 +182,17 @@ bool CheckUpdate(UpdateError& error)
     request.useEnvironmentProxy = true;
 
     const Http::Result reply = state().transport ? state().transport(request) : Http::perform(request);
-    if (reply.error == Http::kReplyTooLarge) {
+    const bool tooLarge = reply.error == Http::kReplyTooLarge;
+    // The status first: an error page may well hold something that looks like a
+    // version, or be longer than a version file (its status came before it).
+    const bool statusKnown = reply.ok() || (tooLarge && reply.status != 0);
+    if (statusKnown && reply.status != 200) {
+        error.kind = UpdateError::Kind::General;
+        error.message =
+            u"Erreur serveur (HTTP " + QString::number(reply.status) + u") lors de la vérification de mise à jour.";
+        return false;
+    }
+    if (tooLarge) {
         // Not a version file; its content is too long to repeat in a dialog.
         error.kind = UpdateError::Kind::General;
         error.message = QStringLiteral("Format de version invalide reçu du serveur (…).");
@@ -192,13 +202,6 @@ bool CheckUpdate(UpdateError& error)
         error.kind = UpdateError::Kind::Network;
         error.code = reply.error;
         error.message = QString::fromStdString(reply.errorMessage);
-        return false;
-    }
-    // The status first: an error page may well hold something that looks like a version.
-    if (reply.status != 200) {
-        error.kind = UpdateError::Kind::General;
-        error.message =
-            u"Erreur serveur (HTTP " + QString::number(reply.status) + u") lors de la vérification de mise à jour.";
         return false;
     }
     const QString serverVersion = QString::fromStdString(reply.body).trimmed();

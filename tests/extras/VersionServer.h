@@ -1,8 +1,8 @@
 #pragma once
 
 // The maker's update server on 127.0.0.1: serves the version file with the
-// status and body a test sets, records the headers of every request, and can
-// stay silent until it is stopped.
+// status, body and extra header lines a test sets, records the headers of every
+// request, can redirect once, and can stay silent until it is stopped.
 
 #include <httplib.h>
 
@@ -44,6 +44,9 @@ public:
                 return;
             }
             res.status = mStatus;
+            for (int i = 0; i < mHeaderLines; ++i) {
+                res.set_header("X-Padding", std::to_string(i));
+            }
             res.set_content(mBody, "text/plain");
         });
         // Where the file has moved to, when the server redirects.
@@ -82,11 +85,13 @@ public:
     int port() const { return mPort; }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(mPort); }
 
-    void reply(int status, std::string body)
+    // The version file's reply, with this many "X-Padding" header lines besides its own.
+    void reply(int status, std::string body, int headerLines = 0)
     {
         std::lock_guard lock(mMutex);
         mStatus = status;
         mBody = std::move(body);
+        mHeaderLines = headerLines;
     }
 
     // Answers with a redirect to /moved/version.txt, which serves the body.
@@ -136,6 +141,7 @@ private:
     std::vector<Request> mRequests;
     int mStatus = 200;
     std::string mBody;
+    int mHeaderLines = 0;
     bool mSilent = false;
     bool mRedirect = false;
 };
