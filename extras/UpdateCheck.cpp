@@ -175,7 +175,8 @@ bool CheckUpdate(UpdateError& error)
         "Cache-Control: no-cache",
     };
     request.timeoutMs = state().timeoutMs;
-    // A moved file is followed, as the desktop platforms' URL loading does.
+    // A moved file is followed, as the desktop platforms' URL loading does, up to
+    // Http::kMaxRedirects times: a redirect loop ends there.
     request.followRedirects = true;
     request.maxBodyBytes = kVersionFileMaxBytes;
     // Nothing secret goes out: users behind a proxy reach the server through it.

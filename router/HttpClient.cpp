@@ -192,6 +192,7 @@ Result exchange(CURL* h, const Request& request)
         curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
     }
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     // A redirect may keep or raise the protection of the first address, never drop it.
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(request.url) ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -270,6 +271,9 @@ long mapCurlError(int curlCode, long osErrno)
     case CURLE_COULDNT_RESOLVE_HOST:
         // The host name has no address.
         return kCannotFindHost;
+    case CURLE_TOO_MANY_REDIRECTS:
+        // A redirect loop, or a chain longer than kMaxRedirects.
+        return kTooManyRedirects;
     case CURLE_COULDNT_CONNECT:
         // No route at all means no network; a refusal or an unreachable host is
         // a failure to connect to this host.

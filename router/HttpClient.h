@@ -16,6 +16,8 @@ inline constexpr long kCannotFindHost = -1003;
 inline constexpr long kCannotConnectToHost = -1004;
 inline constexpr long kConnectionLost = -1005;
 inline constexpr long kNotConnectedToInternet = -1009;
+// More redirects than kMaxRedirects (a request that follows them).
+inline constexpr long kTooManyRedirects = -1007;
 // The reply ran past a limit: its body past the request's maxBodyBytes, or its
 // header past kMaxHeaderLines or kMaxHeaderBytes; Result::status is then that reply's.
 inline constexpr long kReplyTooLarge = -1103;
@@ -28,6 +30,8 @@ inline constexpr long kOtherCurlErrorBase = 20000;
 // kilobytes in practice.
 inline constexpr std::size_t kMaxHeaderLines = 100;
 inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+// Redirects followed at most in one exchange, when it follows them.
+inline constexpr long kMaxRedirects = 5;
 
 struct Request {
     std::string method = "GET"; // "GET" or "POST"

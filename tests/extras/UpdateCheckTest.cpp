@@ -254,6 +254,28 @@ TEST_F(UpdateCheck, FollowsARedirect)
     EXPECT_EQ(requests[1].header("Cache-Control"), "no-cache");
 }
 
+// A redirect loop ends after five redirects followed: the sixth is not.
+TEST_F(UpdateCheck, RedirectLoopEndsAfterFiveRedirects)
+{
+    server.redirectLoop();
+    Extras::UpdateError error;
+    EXPECT_FALSE(Extras::CheckUpdate(error));
+    EXPECT_EQ(error.kind, Extras::UpdateError::Kind::Network);
+    EXPECT_EQ(error.code, Http::kTooManyRedirects);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 6U);
+    EXPECT_EQ(requests[0].path, "/auto-update/kestrane/version.txt");
+    EXPECT_EQ(requests[5].path, "/loop/5");
+
+    Desktop::Testing::reset();
+    Extras::MenuCheckUpdate();
+    const auto& records = Desktop::Testing::records();
+    ASSERT_EQ(records.size(), 1U);
+    expectDialog(records[0], {Desktop::Icon::Caution, "", "Erreur -1007", error.message.toStdString(), "OK", ""});
+    EXPECT_FALSE(error.message.isEmpty());
+    EXPECT_EQ(server.requests().size(), 12U);
+}
+
 // ---- Transport failures ------------------------------------------------------
 
 TEST_F(UpdateCheck, SilentServerTimesOut)

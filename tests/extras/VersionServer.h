@@ -2,7 +2,7 @@
 
 // The maker's update server on 127.0.0.1: serves the version file with the
 // status, body and extra header lines a test sets, records the headers of every
-// request, can redirect once, and can stay silent until it is stopped.
+// request, can redirect once or in a loop, and can stay silent until it is stopped.
 
 #include <httplib.h>
 
@@ -43,6 +43,10 @@ public:
                 res.set_redirect("/moved/version.txt", 302);
                 return;
             }
+            if (mRedirectLoop) {
+                res.set_redirect("/loop/1", 302);
+                return;
+            }
             res.status = mStatus;
             for (int i = 0; i < mHeaderLines; ++i) {
                 res.set_header("X-Padding", std::to_string(i));
@@ -55,6 +59,12 @@ public:
             mRequests.push_back({req.path, req.headers});
             res.status = 200;
             res.set_content(mBody, "text/plain");
+        });
+        // Each step of the loop sends the client on to the next one.
+        mServer.Get(R"(/loop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mMutex);
+            mRequests.push_back({req.path, req.headers});
+            res.set_redirect("/loop/" + std::to_string(std::stoi(req.matches[1].str()) + 1), 302);
         });
         mPort = mServer.bind_to_any_port("127.0.0.1");
         if (mPort > 0) {
@@ -101,6 +111,13 @@ public:
         mRedirect = true;
     }
 
+    // Redirects the version file to /loop/1, /loop/1 to /loop/2, and so on for ever.
+    void redirectLoop()
+    {
+        std::lock_guard lock(mMutex);
+        mRedirectLoop = true;
+    }
+
     // Holds every answer back until the server is stopped.
     void staySilent()
     {
@@ -144,4 +161,5 @@ private:
     int mHeaderLines = 0;
     bool mSilent = false;
     bool mRedirect = false;
+    bool mRedirectLoop = false;
 };
