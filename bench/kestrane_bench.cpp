@@ -1,10 +1,16 @@
 // Times the router client against the test router on loopback:
 //   1. one CallAPI next to a bare libcurl POST loop making the same calls
-//      (the bare loop reuses one handle);
-//   2. fetching and parsing a device list of 2,000 records;
-//   3. filling the devices list from 10,000 records, and the peak memory it takes.
+//      (the bare loop keeps one handle and, as CallAPI does, opens a new
+//      connection for every call);
+//   2. CallAPI against the test router as routers serve (Nagle's algorithm on)
+//      next to the same calls against one that sets TCP_NODELAY;
+//   3. fetching and parsing a device list of 2,000 records;
+//   4. filling the devices list from 10,000 records, and the peak memory it takes.
 // The last lines give each figure as "ratio NAME = VALUE": the median of the
 // ratios of timings taken side by side in this run (the memory figure: one growth).
+// Goals: callapi-vs-bare-libcurl <= 1.10, callapi-nagle-server-vs-nodelay-server
+// <= 1.2, devices2000-fetch-parse-vs-bare-fetch <= 3, devices10000-fill-vs-bare-items
+// <= 2, devices10000-memory-vs-wire <= 3.
 // Usage: kestrane-bench [calls]   (default 10000)
 
 #include "Desktop.h"
@@ -103,7 +109,7 @@ struct BareClient {
     std::string url;
     std::string context;
     std::string cookie;
-    CURL* curl = curl_easy_init(); // replaced by a new one for each round
+    CURL* curl = curl_easy_init();
 
     std::string post(const std::vector<std::string>& headers, const std::string& body,
                      std::vector<std::string>* setCookies = nullptr) const
@@ -118,6 +124,9 @@ struct BareClient {
         std::string head;
         curl_easy_setopt(curl, CURLOPT_URL, (url + "ws").c_str());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        // A connection per call, as the router client makes them.
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
@@ -272,16 +281,6 @@ int main(int argc, char** argv)
         static_cast<void>(ML::CallAPI(service, method));
         static_cast<void>(bare.call(service, method));
     }
-    // Fresh connections for both sides, outside the timing: the test router serves
-    // each connection on a thread of its own, whose speed varies with where it runs.
-    const auto freshConnections = [&] {
-        ML::Disconnect();
-        static_cast<void>(ML::Connect());
-        static_cast<void>(ML::CallAPI(kCalls[0].first, kCalls[0].second));
-        curl_easy_cleanup(bare.curl);
-        bare.curl = curl_easy_init();
-        static_cast<void>(bare.call(kCalls[0].first, kCalls[0].second));
-    };
     // Many rounds, each path going first in every other one, so that neither
     // the machine's drift nor the order favours one side.
     constexpr int kRounds = 50;
@@ -289,13 +288,13 @@ int main(int argc, char** argv)
     std::vector<double> client;
     std::vector<double> baseline;
     int failures = 0;
-    const auto timeClient = [&] {
+    const auto timeCallAPI = [&](std::vector<double>& into) {
         const auto start = Clock::now();
         for (int i = 0; i < perRound; ++i) {
             const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
             failures += ML::CallAPI(service, method) ? 0 : 1;
         }
-        client.push_back(microseconds(Clock::now() - start) / perRound);
+        into.push_back(microseconds(Clock::now() - start) / perRound);
     };
     const auto timeBare = [&] {
         const auto start = Clock::now();
@@ -306,18 +305,49 @@ int main(int argc, char** argv)
         baseline.push_back(microseconds(Clock::now() - start) / perRound);
     };
     for (int round = 0; round < kRounds; ++round) {
-        freshConnections();
         if (round % 2 == 0) {
-            timeClient();
+            timeCallAPI(client);
             timeBare();
         } else {
             timeBare();
-            timeClient();
+            timeCallAPI(client);
         }
     }
     const double perCall = median(client);
     const double perBare = median(baseline);
     const double ratio = pairedRatio(client, baseline);
+
+    // The same CallAPI rounds against the test router as routers serve (Nagle's
+    // algorithm on, the reply's head and body written apart) and against one that
+    // sets TCP_NODELAY, in turns, each round in a session opened outside the timing.
+    TestRouter noDelayRouter(router.password());
+    noDelayRouter.setTcpNoDelay(true);
+    if (!noDelayRouter.start()) {
+        std::fprintf(stderr, "the second test router did not start\n");
+        return 1;
+    }
+    const auto useRouter = [](const TestRouter& target) {
+        ML::SetURLInMemory(target.baseUrl());
+        static_cast<void>(ML::Connect());
+    };
+    std::vector<double> withNagle;
+    std::vector<double> withNoDelay;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto timeOn = [&](const TestRouter& target, std::vector<double>& into) {
+            useRouter(target);
+            timeCallAPI(into);
+        };
+        if (round % 2 == 0) {
+            timeOn(router, withNagle);
+            timeOn(noDelayRouter, withNoDelay);
+        } else {
+            timeOn(noDelayRouter, withNoDelay);
+            timeOn(router, withNagle);
+        }
+    }
+    useRouter(router);
+    noDelayRouter.stop();
+    const double nagleRatio = pairedRatio(withNagle, withNoDelay);
 
     // A router that knows 2,000 devices.
     constexpr size_t kDevices = 2000;
@@ -350,7 +380,6 @@ int main(int argc, char** argv)
     std::vector<double> bareFixedFetch;
     size_t fixedListed = 0;
     for (int i = 0; i < 41; ++i) {
-        freshConnections();
         const auto timeClient = [&] {
             const auto start = Clock::now();
             const ML::Reply list = ML::GetDevices();
@@ -377,6 +406,9 @@ int main(int argc, char** argv)
                 perRound, failures);
     std::printf("bare libcurl POST: %.1f µs per call\n", perBare);
     std::printf("against the bare loop: %.2f× (goal: at most 1.10×) %s\n", ratio, ratio <= 1.1 ? "met" : "MISSED");
+    std::printf("CallAPI against a server with Nagle's algorithm on: %.1f µs per call, with TCP_NODELAY: %.1f µs; "
+                "%.2f× (goal: at most 1.2×) %s\n",
+                median(withNagle), median(withNoDelay), nagleRatio, nagleRatio <= 1.2 ? "met" : "MISSED");
     std::printf("device list of %zu records (%zu bytes): %.1f ms to fetch and parse (median of %zu) "
                 "(goal: under 50 ms) %s\n",
                 listed, bytes, fetchMs, fetch.size(), (fetchMs < 50.0 && listed == kDevices) ? "met" : "MISSED");
@@ -389,6 +421,7 @@ int main(int argc, char** argv)
                 "peak memory grew by %lld bytes\n",
                 filledRows, manyBytes, median(fill), median(plainFill), memoryGrowth);
     std::printf("ratio callapi-vs-bare-libcurl = %.3f\n", ratio);
+    std::printf("ratio callapi-nagle-server-vs-nodelay-server = %.3f\n", nagleRatio);
     std::printf("ratio devices2000-fetch-parse-vs-bare-fetch = %.3f\n", pairedRatio(fixedFetch, bareFixedFetch));
     std::printf("ratio devices10000-fill-vs-bare-items = %.3f\n", pairedRatio(fill, plainFill));
     std::printf("ratio devices10000-memory-vs-wire = %.3f\n",

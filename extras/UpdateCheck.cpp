@@ -175,14 +175,25 @@ bool CheckUpdate(UpdateError& error)
         "Cache-Control: no-cache",
     };
     request.timeoutMs = state().timeoutMs;
-    // A moved file is followed, as the desktop platforms' URL loading does.
+    // A moved file is followed, as the desktop platforms' URL loading does, up to
+    // Http::kMaxRedirects times: a redirect loop ends there.
     request.followRedirects = true;
     request.maxBodyBytes = kVersionFileMaxBytes;
     // Nothing secret goes out: users behind a proxy reach the server through it.
     request.useEnvironmentProxy = true;
 
     const Http::Result reply = state().transport ? state().transport(request) : Http::perform(request);
-    if (reply.error == Http::kReplyTooLarge) {
+    const bool tooLarge = reply.error == Http::kReplyTooLarge;
+    // The status first: an error page may well hold something that looks like a
+    // version, or be longer than a version file (its status came before it).
+    const bool statusKnown = reply.ok() || (tooLarge && reply.status != 0);
+    if (statusKnown && reply.status != 200) {
+        error.kind = UpdateError::Kind::General;
+        error.message =
+            u"Erreur serveur (HTTP " + QString::number(reply.status) + u") lors de la vérification de mise à jour.";
+        return false;
+    }
+    if (tooLarge) {
         // Not a version file; its content is too long to repeat in a dialog.
         error.kind = UpdateError::Kind::General;
         error.message = QStringLiteral("Format de version invalide reçu du serveur (…).");
@@ -192,13 +203,6 @@ bool CheckUpdate(UpdateError& error)
         error.kind = UpdateError::Kind::Network;
         error.code = reply.error;
         error.message = QString::fromStdString(reply.errorMessage);
-        return false;
-    }
-    // The status first: an error page may well hold something that looks like a version.
-    if (reply.status != 200) {
-        error.kind = UpdateError::Kind::General;
-        error.message =
-            u"Erreur serveur (HTTP " + QString::number(reply.status) + u") lors de la vérification de mise à jour.";
         return false;
     }
     const QString serverVersion = QString::fromStdString(reply.body).trimmed();

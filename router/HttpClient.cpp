@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace Http {
@@ -68,17 +69,85 @@ size_t appendBody(char* data, size_t size, size_t count, void* userData)
     return length;
 }
 
-// The final response's header fields, in the order they came (1xx responses and
-// trailers left out).
-std::vector<std::pair<std::string, std::string>> responseHeaders(CURL* handle)
+// The status and header fields of the response being read, taken line by line as
+// libcurl hands them over: each line is looked at once, and a header past the
+// limits ends the transfer at once. Only the last response counts: a 1xx, a
+// redirect followed or a proxy's answer to CONNECT comes before it.
+struct HeaderSink {
+    std::vector<std::pair<std::string, std::string>>* fields;
+    long status = 0;
+    std::size_t lines = 0; // since the status line, trailers included
+    std::size_t bytes = 0; // the same, with the status line and line ends
+    bool inFields = false; // between a status line and the empty line after its fields
+    bool tooLarge = false;
+};
+
+std::string_view trimmed(std::string_view text)
 {
-    std::vector<std::pair<std::string, std::string>> headers;
-    curl_header* previous = nullptr;
-    while (curl_header* header = curl_easy_nextheader(handle, CURLH_HEADER, -1, previous)) {
-        headers.emplace_back(header->name, header->value);
-        previous = header;
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
     }
-    return headers;
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// "HTTP/1.1 200 OK" (or libcurl's "HTTP/2 200"): the three digits after the first space.
+long statusOf(std::string_view line)
+{
+    const auto space = line.find(' ');
+    if (space == std::string_view::npos || line.size() < space + 4) {
+        return 0;
+    }
+    long status = 0;
+    for (const char digit : line.substr(space + 1, 3)) {
+        if (digit < '0' || digit > '9') {
+            return 0;
+        }
+        status = status * 10 + (digit - '0');
+    }
+    return status;
+}
+
+size_t readHeaderLine(char* data, size_t size, size_t count, void* userData)
+{
+    auto* sink = static_cast<HeaderSink*>(userData);
+    const size_t length = size * count;
+    const std::string_view line(data, length);
+    if (!sink->inFields && line.starts_with("HTTP/")) {
+        sink->fields->clear();
+        sink->status = statusOf(line);
+        sink->lines = 0;
+        sink->bytes = length;
+        sink->inFields = true;
+        return length;
+    }
+    if (line == "\r\n" || line == "\n") {
+        sink->inFields = false; // the fields end; a body, trailers or the next response follow
+        return length;
+    }
+    ++sink->lines;
+    sink->bytes += length;
+    if (sink->lines > kMaxHeaderLines || sink->bytes > kMaxHeaderBytes) {
+        // Returning less than was given ends the transfer at once.
+        sink->tooLarge = true;
+        return 0;
+    }
+    if (!sink->inFields) {
+        return length; // a trailer: counted, not kept
+    }
+    const std::string_view content = trimmed(line);
+    if (line.starts_with(' ') || line.starts_with('\t')) {
+        // An obsolete folded line continues the field before it.
+        if (!sink->fields->empty() && !content.empty()) {
+            sink->fields->back().second.append(" ").append(content);
+        }
+        return length;
+    }
+    const auto colon = content.find(':');
+    if (colon != std::string_view::npos) {
+        sink->fields->emplace_back(trimmed(content.substr(0, colon)), trimmed(content.substr(colon + 1)));
+    }
+    return length;
 }
 
 bool isHttps(const std::string& url)
@@ -102,9 +171,17 @@ Result exchange(CURL* h, const Request& request)
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     BodySink sink{&result.body, request.maxBodyBytes, h};
+    HeaderSink headerSink{&result.headers};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // One request per connection: libcurl sends a request again, on a new
+    // connection, only when the one it reused closes without a reply, and a router
+    // that reads a command and then drops the connection (a reboot does) must not
+    // get it twice. A fresh connection also never waits on a delayed acknowledgement
+    // for a server that writes a reply's head and body apart with Nagle's algorithm on.
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
     // A name look-up that times out must not hold the call until the system
@@ -115,6 +192,7 @@ Result exchange(CURL* h, const Request& request)
         curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
     }
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     // A redirect may keep or raise the protection of the first address, never drop it.
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(request.url) ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -136,6 +214,8 @@ Result exchange(CURL* h, const Request& request)
     }
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, readHeaderLine);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &headerSink);
 
     const CURLcode code = curl_easy_perform(h);
     // The buffer lives on this stack; a kept handle must not write into it later.
@@ -146,7 +226,8 @@ Result exchange(CURL* h, const Request& request)
     if (code != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-        result.error = sink.tooLarge ? kReplyTooLarge : mapCurlError(static_cast<int>(code), osErrno);
+        const bool tooLarge = sink.tooLarge || headerSink.tooLarge;
+        result.error = tooLarge ? kReplyTooLarge : mapCurlError(static_cast<int>(code), osErrno);
         // A host that cannot be found or reached on a machine without any network
         // says nothing about the host.
         if ((result.error == kCannotFindHost || result.error == kCannotConnectToHost)
@@ -154,8 +235,13 @@ Result exchange(CURL* h, const Request& request)
             result.error = kNotConnectedToInternet;
         }
         result.errorMessage = sink.tooLarge ? "reply larger than " + std::to_string(request.maxBodyBytes) + " bytes"
+                              : headerSink.tooLarge ? "reply header longer than " + std::to_string(kMaxHeaderLines)
+                                                          + " lines or " + std::to_string(kMaxHeaderBytes) + " bytes"
                               : errorBuffer[0] != '\0' ? std::string(errorBuffer)
                                                        : std::string(curl_easy_strerror(code));
+        // The status of the reply that went past a limit was read before its header or body.
+        result.status = tooLarge ? headerSink.status : 0;
+        result.headers.clear();
         result.body.clear();
         result.body.shrink_to_fit();
         return result;
@@ -163,7 +249,6 @@ Result exchange(CURL* h, const Request& request)
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     result.status = status;
-    result.headers = responseHeaders(h);
     return result;
 }
 
@@ -186,6 +271,9 @@ long mapCurlError(int curlCode, long osErrno)
     case CURLE_COULDNT_RESOLVE_HOST:
         // The host name has no address.
         return kCannotFindHost;
+    case CURLE_TOO_MANY_REDIRECTS:
+        // A redirect loop, or a chain longer than kMaxRedirects.
+        return kTooManyRedirects;
     case CURLE_COULDNT_CONNECT:
         // No route at all means no network; a refusal or an unreachable host is
         // a failure to connect to this host.
@@ -247,7 +335,7 @@ Result Session::perform(const Request& request)
             return initFailure();
         }
     } else {
-        // Options of the previous request go; its connections stay for this one.
+        // Options of the previous request go; its name look-ups stay for this one.
         curl_easy_reset(m_handle);
     }
     return exchange(m_handle, request);

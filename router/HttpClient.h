@@ -16,11 +16,22 @@ inline constexpr long kCannotFindHost = -1003;
 inline constexpr long kCannotConnectToHost = -1004;
 inline constexpr long kConnectionLost = -1005;
 inline constexpr long kNotConnectedToInternet = -1009;
-// The reply's body ran past the request's maxBodyBytes.
+// More redirects than kMaxRedirects (a request that follows them).
+inline constexpr long kTooManyRedirects = -1007;
+// The reply ran past a limit: its body past the request's maxBodyBytes, or its
+// header past kMaxHeaderLines or kMaxHeaderBytes; Result::status is then that reply's.
 inline constexpr long kReplyTooLarge = -1103;
 // Every other libcurl failure is reported as -(20000 + CURLcode), so that the
 // code still tells which libcurl error it was.
 inline constexpr long kOtherCurlErrorBase = 20000;
+
+// A response's header may hold this many lines (fields, and trailers after the
+// body), and this many bytes with its status line: a few dozen lines and a few
+// kilobytes in practice.
+inline constexpr std::size_t kMaxHeaderLines = 100;
+inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+// Redirects followed at most in one exchange, when it follows them.
+inline constexpr long kMaxRedirects = 5;
 
 struct Request {
     std::string method = "GET"; // "GET" or "POST"
@@ -39,10 +50,10 @@ struct Request {
 };
 
 struct Result {
-    long error = 0;                                           // 0: a reply came; else a code above
-    std::string errorMessage;                                 // libcurl's text of the failure
-    long status = 0;                                          // HTTP status (0 when no reply)
-    std::vector<std::pair<std::string, std::string>> headers; // response headers, in order
+    long error = 0;           // 0: a reply came; else a code above
+    std::string errorMessage; // libcurl's text of the failure
+    long status = 0;          // HTTP status: 0 when no reply; with kReplyTooLarge, that reply's status
+    std::vector<std::pair<std::string, std::string>> headers; // the final response's fields, in order
     std::string body;
     // Whether any byte of the request was written to the connection. A failure with
     // nothing written (refused, name not found, time-out while connecting) never
@@ -54,11 +65,12 @@ struct Result {
     std::vector<std::string> headerValues(const std::string& name) const;
 };
 
-// One exchange on a connection of its own.
+// Every exchange is one request on a connection of its own, closed once the reply
+// has come: nothing is ever sent twice.
 Result perform(const Request& request);
 
-// Exchanges that share one libcurl handle, so that a connection the server keeps
-// alive serves the next request. Not for use from two threads at once.
+// Exchanges that share one libcurl handle, set up once, with the names it has
+// looked up; each still goes on a new connection. Not for use from two threads at once.
 class Session {
 public:
     Session() = default;
@@ -69,7 +81,7 @@ public:
     Session& operator=(Session&& other) noexcept;
 
     Result perform(const Request& request);
-    // Drops the handle and every connection it keeps.
+    // Drops the handle and what it has looked up.
     void close();
 
 private:

@@ -37,8 +37,8 @@ struct State {
     // Actions open (nested ones counted), and the addresses that timed out in them.
     int actionDepth = 0;
     std::vector<std::string> timedOutURLs;
-    // One handle for every exchange, so that the router's kept-alive connection serves
-    // the next call (the main window makes dozens in a row).
+    // One handle for every exchange (the main window makes dozens in a row), each
+    // exchange on a connection of its own.
     Http::Session http;
 };
 

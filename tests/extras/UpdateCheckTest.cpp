@@ -104,7 +104,8 @@ struct ServerCase {
     int status;
     std::string body;
     Outcome outcome;
-    std::string shown; // Newer: the version between the brackets; Failure: the explanation
+    std::string shown;   // Newer: the version between the brackets; Failure: the explanation
+    int headerLines = 0; // extra header lines of the reply
 };
 
 void PrintTo(const ServerCase& c, std::ostream* os)
@@ -117,7 +118,7 @@ class UpdateCheckAnswer : public UpdateCheck, public ::testing::WithParamInterfa
 TEST_P(UpdateCheckAnswer, ShowsTheOutcome)
 {
     const ServerCase& c = GetParam();
-    server.reply(c.status, c.body);
+    server.reply(c.status, c.body, c.headerLines);
 
     Extras::UpdateError error;
     const bool offered = Extras::CheckUpdate(error);
@@ -170,15 +171,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerCase{"SecondLine", 200, "1.2\n1.3\n", Outcome::Failure, invalid("1.2\n1.3")},
                       ServerCase{"Empty", 200, "", Outcome::Failure, "Réponse vide du serveur."},
                       ServerCase{"BlankLines", 200, "\n  \n\t\n", Outcome::Failure, "Réponse vide du serveur."},
-                      ServerCase{"NotFoundWithVersion", 404, "1.2", Outcome::Failure,
-                                 "Erreur serveur (HTTP 404) lors de la vérification de mise à jour."},
-                      ServerCase{"ServerErrorWithVersion", 500, "9.9.9", Outcome::Failure,
-                                 "Erreur serveur (HTTP 500) lors de la vérification de mise à jour."},
                       ServerCase{"NoContent", 204, "", Outcome::Failure,
-                                 "Erreur serveur (HTTP 204) lors de la vérification de mise à jour."},
-                      // One line is all the file holds: a long reply stops as it arrives.
-                      ServerCase{"PastTheSizeLimit", 200, "1.2" + std::string(64 * 1024, ' '), Outcome::Failure,
-                                 "Format de version invalide reçu du serveur (…)."}),
+                                 "Erreur serveur (HTTP 204) lors de la vérification de mise à jour."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The status decides first, also for a reply longer than a version file (which
+// stops as it arrives): only a 200 past the size is an invalid version file. A
+// header past its limit likewise.
+std::string serverError(int status)
+{
+    return "Erreur serveur (HTTP " + std::to_string(status) + ") lors de la vérification de mise à jour.";
+}
+
+const std::string kPastTheSize = "1.2" + std::string(64 * 1024, ' ');
+const std::string kTooLong = "Format de version invalide reçu du serveur (…).";
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusBeforeSize, UpdateCheckAnswer,
+    ::testing::Values(ServerCase{"Ok", 200, "1.2", Outcome::Newer, "1.2"},
+                      ServerCase{"OkPastTheSize", 200, kPastTheSize, Outcome::Failure, kTooLong},
+                      ServerCase{"NotFoundWithVersion", 404, "1.2", Outcome::Failure, serverError(404)},
+                      ServerCase{"NotFoundPastTheSize", 404, kPastTheSize, Outcome::Failure, serverError(404)},
+                      ServerCase{"ServerErrorWithVersion", 500, "9.9.9", Outcome::Failure, serverError(500)},
+                      ServerCase{"ServerErrorPastTheSize", 500, kPastTheSize, Outcome::Failure, serverError(500)},
+                      ServerCase{"OkHeaderOfManyLines", 200, "1.2", Outcome::Newer, "1.2", 90},
+                      ServerCase{"OkHeaderPastItsLimit", 200, "1.2", Outcome::Failure, kTooLong, 200},
+                      ServerCase{"NotFoundHeaderPastItsLimit", 404, "1.2", Outcome::Failure, serverError(404), 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The offer of a newer version -------------------------------------------
@@ -234,6 +252,28 @@ TEST_F(UpdateCheck, FollowsARedirect)
     EXPECT_EQ(requests[1].path, "/moved/version.txt");
     EXPECT_EQ(requests[1].header("User-Agent"), kUserAgent);
     EXPECT_EQ(requests[1].header("Cache-Control"), "no-cache");
+}
+
+// A redirect loop ends after five redirects followed: the sixth is not.
+TEST_F(UpdateCheck, RedirectLoopEndsAfterFiveRedirects)
+{
+    server.redirectLoop();
+    Extras::UpdateError error;
+    EXPECT_FALSE(Extras::CheckUpdate(error));
+    EXPECT_EQ(error.kind, Extras::UpdateError::Kind::Network);
+    EXPECT_EQ(error.code, Http::kTooManyRedirects);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 6U);
+    EXPECT_EQ(requests[0].path, "/auto-update/kestrane/version.txt");
+    EXPECT_EQ(requests[5].path, "/loop/5");
+
+    Desktop::Testing::reset();
+    Extras::MenuCheckUpdate();
+    const auto& records = Desktop::Testing::records();
+    ASSERT_EQ(records.size(), 1U);
+    expectDialog(records[0], {Desktop::Icon::Caution, "", "Erreur -1007", error.message.toStdString(), "OK", ""});
+    EXPECT_FALSE(error.message.isEmpty());
+    EXPECT_EQ(server.requests().size(), 12U);
 }
 
 // ---- Transport failures ------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
 // The maker's update server on 127.0.0.1: serves the version file with the
-// status and body a test sets, records the headers of every request, and can
-// stay silent until it is stopped.
+// status, body and extra header lines a test sets, records the headers of every
+// request, can redirect once or in a loop, and can stay silent until it is stopped.
 
 #include <httplib.h>
 
@@ -43,7 +43,14 @@ public:
                 res.set_redirect("/moved/version.txt", 302);
                 return;
             }
+            if (mRedirectLoop) {
+                res.set_redirect("/loop/1", 302);
+                return;
+            }
             res.status = mStatus;
+            for (int i = 0; i < mHeaderLines; ++i) {
+                res.set_header("X-Padding", std::to_string(i));
+            }
             res.set_content(mBody, "text/plain");
         });
         // Where the file has moved to, when the server redirects.
@@ -52,6 +59,12 @@ public:
             mRequests.push_back({req.path, req.headers});
             res.status = 200;
             res.set_content(mBody, "text/plain");
+        });
+        // Each step of the loop sends the client on to the next one.
+        mServer.Get(R"(/loop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mMutex);
+            mRequests.push_back({req.path, req.headers});
+            res.set_redirect("/loop/" + std::to_string(std::stoi(req.matches[1].str()) + 1), 302);
         });
         mPort = mServer.bind_to_any_port("127.0.0.1");
         if (mPort > 0) {
@@ -82,11 +95,13 @@ public:
     int port() const { return mPort; }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(mPort); }
 
-    void reply(int status, std::string body)
+    // The version file's reply, with this many "X-Padding" header lines besides its own.
+    void reply(int status, std::string body, int headerLines = 0)
     {
         std::lock_guard lock(mMutex);
         mStatus = status;
         mBody = std::move(body);
+        mHeaderLines = headerLines;
     }
 
     // Answers with a redirect to /moved/version.txt, which serves the body.
@@ -94,6 +109,13 @@ public:
     {
         std::lock_guard lock(mMutex);
         mRedirect = true;
+    }
+
+    // Redirects the version file to /loop/1, /loop/1 to /loop/2, and so on for ever.
+    void redirectLoop()
+    {
+        std::lock_guard lock(mMutex);
+        mRedirectLoop = true;
     }
 
     // Holds every answer back until the server is stopped.
@@ -136,6 +158,8 @@ private:
     std::vector<Request> mRequests;
     int mStatus = 200;
     std::string mBody;
+    int mHeaderLines = 0;
     bool mSilent = false;
     bool mRedirect = false;
+    bool mRedirectLoop = false;
 };

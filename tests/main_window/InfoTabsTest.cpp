@@ -1,6 +1,5 @@
 // The Infos Livebox, Infos Wi-Fi and Infos LAN lists against the test router.
 
-#include "CallMatchers.h"
 #include "ListHelper.h"
 #include "TabsRouterFixture.h"
 
@@ -208,11 +207,7 @@ TEST_F(InfoTabs, LiveboxWithoutDeviceInformation)
         EXPECT_EQ(Rows(w.lstLiveboxInfo), c.rows);
         EXPECT_EQ(Headers(w.lstLiveboxInfo), Texts({"Propriété", "Valeur"}));
         // Nothing else is asked once the device information is missing.
-        if (c.fault == Fault::Drop) {
-            EXPECT_THAT(router.serviceCalls(), OneCallOrItsRetry("DeviceInfo/get"));
-        } else {
-            EXPECT_EQ(router.serviceCalls(), std::vector<std::string>{"DeviceInfo/get"});
-        }
+        EXPECT_EQ(router.serviceCalls(), std::vector<std::string>{"DeviceInfo/get"});
     }
 }
 

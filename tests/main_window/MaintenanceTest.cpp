@@ -420,10 +420,7 @@ TEST_P(MaintenanceDeliveryTest, NoticeAndQuitOnlyOnceTheCommandWentOut)
     const auto shown = dialogs();
     ASSERT_FALSE(shown.empty());
     if (delivery == Delivery::DroppedAfterReading) {
-        // libcurl sends it once more when the kept-alive connection it went on closes unanswered.
-        const std::size_t sent = parametersOf(command.service, command.method).size();
-        EXPECT_GE(sent, 1u);
-        EXPECT_LE(sent, 2u);
+        EXPECT_EQ(parametersOf(command.service, command.method).size(), 1u);
         expectSameDialog(shown.back().dialog, command.notice);
         EXPECT_EQ(events.back(), "quit");
     } else {

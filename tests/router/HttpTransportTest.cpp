@@ -100,6 +100,26 @@ TEST(HttpTransport, HeadersOfTheFinalResponseOnlyTrimmed)
     EXPECT_TRUE(result.headerValues("X-Absent").empty());
 }
 
+// Each exchange of a session opens a connection of its own, even when the server
+// keeps the last one open for more.
+TEST(HttpTransport, SessionOpensAConnectionForEachExchange)
+{
+    const std::string keptOpen = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
+    // The server reads one request per connection: a reused one would never be answered.
+    RawHttpServer server({{keptOpen, 0, false}, {keptOpen, 0, false}, {""}});
+    Http::Session session;
+    Http::Request request;
+    request.method = "POST";
+    request.url = server.url() + "ws";
+    request.body = "{}";
+    request.timeoutMs = 3000;
+    EXPECT_TRUE(session.perform(request).ok());
+    EXPECT_TRUE(session.perform(request).ok());
+    // Read, then closed unanswered: lost, and not sent again.
+    EXPECT_EQ(session.perform(request).error, Http::kConnectionLost);
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
 TEST(HttpTransport, BodyLimitIsKeptWhileTheReplyArrives)
 {
     const std::string text(5000, 'x');
@@ -107,12 +127,15 @@ TEST(HttpTransport, BodyLimitIsKeptWhileTheReplyArrives)
         std::string reply;
         size_t limit;
         long error;
+        long status;
     };
     const Case cases[] = {
-        {RawHttpServer::reply(text), 5000, 0},
-        {RawHttpServer::reply(text), 4999, Http::kReplyTooLarge},
+        {RawHttpServer::reply(text), 5000, 0, 200},
+        {RawHttpServer::reply(text), 4999, Http::kReplyTooLarge, 200},
         // No length announced: the limit still holds.
-        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text, 4999, Http::kReplyTooLarge},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text, 4999, Http::kReplyTooLarge, 200},
+        // The status of the reply that passed it is kept: it came before the body.
+        {RawHttpServer::reply(text, {}, 500), 4999, Http::kReplyTooLarge, 500},
     };
     for (const Case& c : cases) {
         RawHttpServer server({{c.reply}});
@@ -121,7 +144,69 @@ TEST(HttpTransport, BodyLimitIsKeptWhileTheReplyArrives)
         request.maxBodyBytes = c.limit;
         const Http::Result result = Http::perform(request);
         EXPECT_EQ(result.error, c.error) << c.limit;
+        EXPECT_EQ(result.status, c.status) << c.limit;
         EXPECT_EQ(result.body, c.error == 0 ? text : std::string());
+    }
+}
+
+// A header is read as it arrives and refused past kMaxHeaderLines lines or
+// kMaxHeaderBytes bytes, as a body past its limit. Each response of the exchange
+// (a 1xx before the final one) has a count of its own, trailers count with their
+// response, and only the final response's fields are kept.
+TEST(HttpTransport, HeaderLimitsAreKeptWhileTheReplyArrives)
+{
+    // A reply with `padding` fields of `width` bytes each (line end included)
+    // before its own three, which take 78 bytes with the status line.
+    const auto reply = [](int status, std::size_t padding, std::size_t width = 4) {
+        std::string text = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
+        for (std::size_t i = 0; i < padding; ++i) {
+            text += "X:" + std::string(width - 4, 'p') + "\r\n";
+        }
+        return text + "Set-Cookie: a/sessid=Z\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+    };
+    const std::string chunked = "HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                                "2\r\n{}\r\n0\r\n";
+    std::string trailers;
+    for (std::size_t i = 0; i < Http::kMaxHeaderLines - 2; ++i) {
+        trailers += "T: x\r\n";
+    }
+    std::string hints = "HTTP/1.1 103 Early Hints\r\n";
+    for (std::size_t i = 0; i < Http::kMaxHeaderLines; ++i) {
+        hints += "Link: </x.css>\r\n";
+    }
+    hints += "\r\n";
+    const std::size_t own = 3;
+    struct Case {
+        const char* name;
+        std::string reply;
+        long error;
+        long status;
+        std::size_t fields; // kept, when readable
+    };
+    const Case cases[] = {
+        {"AtTheLineLimit", reply(200, Http::kMaxHeaderLines - own), 0, 200, Http::kMaxHeaderLines},
+        {"PastTheLineLimit", reply(200, Http::kMaxHeaderLines - own + 1), Http::kReplyTooLarge, 200, 0},
+        {"AtTheByteLimit", reply(200, 1, Http::kMaxHeaderBytes - 78), 0, 200, own + 1},
+        {"PastTheByteLimit", reply(200, 1, Http::kMaxHeaderBytes - 77), Http::kReplyTooLarge, 200, 0},
+        {"StatusOfTheRefusedReply", reply(404, Http::kMaxHeaderLines), Http::kReplyTooLarge, 404, 0},
+        {"EachResponseCountsAlone", hints + reply(200, Http::kMaxHeaderLines - own), 0, 200, Http::kMaxHeaderLines},
+        {"TrailersWithinTheLimit", chunked + trailers + "\r\n", 0, 200, 2},
+        {"TrailersPastTheLimit", chunked + trailers + "T: x\r\n\r\n", Http::kReplyTooLarge, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpServer server({{c.reply}});
+        Http::Request request;
+        request.url = server.url();
+        const Http::Result result = Http::perform(request);
+        EXPECT_EQ(result.error, c.error) << result.errorMessage;
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.headers.size(), c.fields);
+        EXPECT_TRUE(result.headerValues("Link").empty());
+        EXPECT_TRUE(result.headerValues("T").empty());
+        if (c.error == 0) {
+            EXPECT_EQ(result.body, "{}");
+        }
     }
 }
 

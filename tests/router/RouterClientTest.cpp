@@ -2,7 +2,6 @@
 // fallback, every query and command on the wire, reply reading, devices,
 // dropped sessions and the time-out.
 
-#include "CallMatchers.h"
 #include "ModuleLivebox.h"
 #include "RawHttpServer.h"
 #include "ReplyRead.h"
@@ -562,6 +561,63 @@ INSTANTIATE_TEST_SUITE_P(CommandsByDelivery, CommandDelivery,
                              return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param));
                          });
 
+// A router that reads a command and then closes the connection without a word
+// (as a reboot does) gets it once: nothing is sent again on another connection.
+struct DroppedCommand {
+    const char* name;
+    std::function<void()> send;
+    std::vector<std::string> calls; // all the calls made, the dropped one last
+};
+
+void PrintTo(const DroppedCommand& command, std::ostream* out)
+{
+    *out << command.name;
+}
+
+constexpr const char* kUnscheduled = "B0:4E:26:11:22:33";
+constexpr const char* kScheduled = "22:6F:1B:90:4C:D3"; // "Tablette [Enfants]", allowed by its schedule
+
+const DroppedCommand kDroppedCommands[] = {
+    {"Reboot", [] { ML::Reboot(); }, {"NMC/reboot"}},
+    {"Reset", [] { ML::Reset(); }, {"NMC/reset"}},
+    {"Restore", [] { ML::ForceRestore(); }, {"NMC.NetworkConfig/launchNetworkRestore"}},
+    {"Backup", ML::ForceBackup, {"NMC.NetworkConfig/launchNetworkBackup"}},
+    {"Ring", [] { ML::Ring(""); }, {"VoiceService.VoiceApplication/ring"}},
+    {"DestroyDevice", [] { ML::DeleteDevice(kUnscheduled); }, {"Devices/destroyDevice"}},
+    {"Rename",
+     [] { ML::SetDeviceName(kUnscheduled, "Nouveau"); },
+     {std::string("Devices.Device.") + kUnscheduled + "/setName"}},
+    {"BlockWithoutSchedule", [] { ML::BlockDevice(kUnscheduled); }, {"Scheduler/getSchedule", "Scheduler/addSchedule"}},
+    {"BlockWithSchedule", [] { ML::BlockDevice(kScheduled); }, {"Scheduler/getSchedule", "Scheduler/overrideSchedule"}},
+    {"Unblock", [] { ML::UnblockDevice(kScheduled); }, {"Scheduler/getSchedule", "Scheduler/overrideSchedule"}},
+    {"Wifi", [] { ML::SetWifi(false); }, {"NMC.Wifi/set"}},
+    {"GuestWifi", [] { ML::SetGuestWifi(true); }, {"NMC.Guest/set"}},
+    {"Scheduler", [] { ML::SetScheduler(true); }, {"WiFiScheduler/enableSchedule"}},
+    {"AutoBackup", [] { ML::SetAutoBackup(false); }, {"NMC.NetworkConfig/enableNetworkBR"}},
+    {"ShowWifiPassword", [] { ML::SetShowWifiPassword(true); }, {"Screen/setShowWifiPassword"}},
+    {"LightBrightness", [] { ML::SetLEDBrightness("White", 10); }, {"LEDs.LED.White/set"}},
+};
+
+class DroppedAfterReading : public RouterClient, public ::testing::WithParamInterface<DroppedCommand> {};
+
+TEST_P(DroppedAfterReading, SendsTheCommandOnce)
+{
+    const DroppedCommand& command = GetParam();
+    ASSERT_TRUE(ML::Connect());
+    const std::string& dropped = command.calls.back();
+    const auto slash = dropped.rfind('/');
+    router.setFault(dropped.substr(0, slash), dropped.substr(slash + 1), Fault::Drop);
+    router.clearRequests();
+
+    command.send();
+    EXPECT_EQ(router.serviceCalls(), command.calls);
+    EXPECT_EQ(logins(), 0);
+    EXPECT_EQ(ML::LastError(), "appel API échoué : la connexion réseau a été interrompue.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DroppedAfterReading, ::testing::ValuesIn(kDroppedCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Reading replies ------------------------------------------------------------------------------------------
 
 TEST_F(RouterClient, ValueQueriesFallBackToTheirDefaults)
@@ -868,7 +924,7 @@ TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
     router.setFault("Scheduler", "getSchedule", Fault::Drop);
     router.clearRequests();
     EXPECT_FALSE(ML::UnblockDevice("K"));
-    EXPECT_THAT(sentCalls(), OneCallOrItsRetry("getSchedule"));
+    EXPECT_EQ(sentCalls(), (Names{"getSchedule"}));
     EXPECT_FALSE(ML::HasDeviceSchedule("K"));
 }
 

@@ -1,6 +1,6 @@
-// How the router client uses the transport: replies too long to be the router's,
-// proxies in the environment, a machine without any network, and one connection
-// for calls in a row.
+// How the router client uses the transport: replies too long to be the router's
+// (body or header), proxies in the environment, a machine without any network, and
+// a connection of its own for each call.
 
 #include "HttpClient.h"
 #include "ModuleLivebox.h"
@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <set>
-#include <thread>
 
 namespace ML = ModuleLivebox;
 using kestrane::test::RawHttpServer;
@@ -75,6 +74,58 @@ TEST_P(OversizedReply, StopsAtTheCapAndReadsAsUnreadable)
 INSTANTIATE_TEST_SUITE_P(Bodies, OversizedReply, ::testing::Values(Fault::EndlessBody, Fault::HugeBody),
                          [](const auto& info) { return info.param == Fault::EndlessBody ? "Endless" : "Huge"; });
 
+// A reply whose header runs past the limit is as unreadable as one that is not
+// JSON, the login's as a service call's. It is refused as it arrives: 74,000 lines
+// end at once, not after libcurl has taken them all in.
+struct HeaderLinesCase {
+    const char* name;
+    bool login;        // the login's reply, else a service call's
+    std::size_t extra; // lines besides the reply's own three (and the login's two cookies, last)
+    bool readable;
+};
+
+void PrintTo(const HeaderLinesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const HeaderLinesCase kHeaderLinesCases[] = {
+    {"LoginAtTheLimit", true, Http::kMaxHeaderLines - 5, true},
+    {"LoginPastTheLimit", true, Http::kMaxHeaderLines - 4, false},
+    {"CallAtTheLimit", false, Http::kMaxHeaderLines - 3, true},
+    {"CallPastTheLimit", false, Http::kMaxHeaderLines - 2, false},
+    {"Call74000Lines", false, 74000, false},
+    {"Login74000Lines", true, 74000, false},
+};
+
+class ManyHeaderLines : public RouterTransport, public ::testing::WithParamInterface<HeaderLinesCase> {};
+
+TEST_P(ManyHeaderLines, PastTheLimitReadsAsUnreadable)
+{
+    const HeaderLinesCase& c = GetParam();
+    router.setExtraHeaderLines(c.extra);
+    if (c.login) {
+        router.setFault("sah.Device.Information", "createContext", Fault::ManyHeaderLines);
+    } else {
+        ASSERT_TRUE(ML::Connect());
+        router.setFault("NMC.Wifi", "get", Fault::ManyHeaderLines);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const ML::Reply reply = ML::CallAPI("NMC.Wifi", "get");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    if (c.readable) {
+        // A login's cookie, its last line, was read: the call went with the session.
+        EXPECT_TRUE(ML::ReplyIsSuccess(reply));
+    } else {
+        EXPECT_FALSE(reply);
+        EXPECT_EQ(ML::LastError(), (c.login ? "" : kCallFailed) + ML::NetworkErrorMessage(0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ManyHeaderLines, ::testing::ValuesIn(kHeaderLinesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The router's password never goes to a proxy, whatever the environment names.
 class ProxyInTheEnvironment : public RouterTransport, public ::testing::WithParamInterface<const char*> {};
 
@@ -105,25 +156,11 @@ TEST_F(RouterTransport, NoNetworkAtAllIsSaidSo)
     EXPECT_TRUE(ML::Connect());
 }
 
-TEST_F(RouterTransport, CallsInARowShareOneConnection)
+TEST_F(RouterTransport, EachCallGoesOnAConnectionOfItsOwn)
 {
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
     }
     EXPECT_EQ(router.requests().size(), 6U);
-    EXPECT_EQ(connections().size(), 1U);
-
-    // The router closes an idle connection after a second: the next call opens another.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    router.clearRequests();
-    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
-    ASSERT_EQ(router.requests().size(), 1U);
-    const int afterIdle = router.requests()[0].peerPort;
-
-    // Leaving the session leaves its connection too.
-    ML::Disconnect();
-    EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
-    EXPECT_EQ(router.requests().size(), 3U);
-    EXPECT_EQ(connections().size(), 2U);
-    EXPECT_NE(router.requests()[1].peerPort, afterIdle);
+    EXPECT_EQ(connections().size(), 6U);
 }

@@ -38,6 +38,11 @@ void TestRouter::editState(const std::function<void(Json&)>& edit)
     edit(d->state);
 }
 
+void TestRouter::setTcpNoDelay(bool on)
+{
+    d->tcpNoDelay = on;
+}
+
 void TestRouter::setPassword(std::string password)
 {
     std::lock_guard lock(d->mutex);
@@ -115,6 +120,10 @@ void TestRouter::setStallAfterLogin(bool stall)
 {
     std::lock_guard lock(d->mutex);
     d->stallAfterLogin = stall;
+void TestRouter::setExtraHeaderLines(std::size_t lines)
+{
+    std::lock_guard lock(d->mutex);
+    d->extraHeaderLines = lines;
 }
 
 std::uint64_t TestRouter::streamedBytes() const

@@ -132,6 +132,11 @@ public:
         Truncated,   // sends the headers and half of the usual body, then closes
         EndlessBody, // HTTP 200, a chunked body that never ends (until the client leaves)
         HugeBody,    // HTTP 200, a body of kHugeBodyBytes, streamed (never held in memory)
+        // The usual reply, written by the router itself: the status line, "Content-Type",
+        // "Content-Length" and "Connection: close", then setExtraHeaderLines() empty
+        // fields "X:" (4 bytes a line), then the login's two "Set-Cookie"; then the body,
+        // and it closes. 74,000 lines stay below libcurl's own limit of 300 KB.
+        ManyHeaderLines,
     };
     static constexpr std::uint64_t kHugeBodyBytes = std::uint64_t{100} << 20;
 
@@ -143,6 +148,10 @@ public:
     // Binds 127.0.0.1 on a free port (or the given one) and serves from a background
     // thread; returns once it serves. State, record and faults stay across stop/start.
     bool start(int port = 0);
+    // Serves with TCP_NODELAY set from the next start() on. Off by default: the
+    // router's web server, like most small servers, keeps Nagle's algorithm on.
+    // For side-by-side comparisons only.
+    void setTcpNoDelay(bool on);
     // Ends stalled exchanges and idle connections, then waits for the server's threads.
     void stop();
     int port() const;
@@ -190,6 +199,8 @@ public:
     // Accepts logins as usual and stalls every other request (Stall), as a router
     // that hangs once logged in does. clearFaults() ends it too.
     void setStallAfterLogin(bool stall);
+    // Extra header lines of a ManyHeaderLines reply (default 1000).
+    void setExtraHeaderLines(std::size_t lines);
     // Body bytes handed to the connections by EndlessBody and HugeBody replies so far.
     std::uint64_t streamedBytes() const;
     void clearFaults();

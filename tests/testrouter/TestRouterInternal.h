@@ -99,7 +99,7 @@ struct TestRouter::Impl {
         std::string contentType;
         std::string body;
         std::vector<std::string> cookies;
-        Fault transport = Fault::None;              // Stall, Drop or Truncated: handled by the caller
+        Fault transport = Fault::None;              // Stall, Drop, Truncated or ManyHeaderLines: handled by the caller
         std::shared_ptr<const std::string> rawBody; // sent instead of body, without a copy
     };
 
@@ -116,6 +116,7 @@ struct TestRouter::Impl {
     std::map<std::pair<std::string, std::string>, Misbehaviour> faults;
     int stallSeconds = 12;
     bool stallAfterLogin = false;
+    std::size_t extraHeaderLines = 1000;
     std::atomic<std::uint64_t> streamed{0};
     std::mt19937_64 random{std::random_device{}()};
     std::string cookiePrefix;                       // the 8 hex digits of this router's cookie names
@@ -127,6 +128,7 @@ struct TestRouter::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
+    bool tcpNoDelay = false; // setTcpNoDelay, read by start()
 
     std::string randomBase64(std::size_t bytes)
     {

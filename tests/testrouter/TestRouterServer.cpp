@@ -149,10 +149,12 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
             reply.transport = bad->fault;
             return reply;
         default:
-            break; // the others come after the session check; Truncated cuts the usual reply
+            break; // the others come after the session check; Truncated and ManyHeaderLines write the usual reply
         }
     }
-    const bool truncated = bad && bad->fault == Fault::Truncated;
+    // Faults that change how the usual reply is written.
+    const Fault writing =
+        bad && (bad->fault == Fault::Truncated || bad->fault == Fault::ManyHeaderLines) ? bad->fault : Fault::None;
 
     if (request.isLogin && request.header("Authorization") == "X-Sah-Login") {
         if (bad && (bad->fault == Fault::NotFound || bad->fault == Fault::ErrorReply)) {
@@ -160,9 +162,7 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
             return reply;
         }
         Reply accepted = login(request, bodyIsJson);
-        if (truncated) {
-            accepted.transport = Fault::Truncated;
-        }
+        accepted.transport = writing;
         return accepted;
     }
 
@@ -186,9 +186,7 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
     } else {
         reply.body = std::move(content);
     }
-    if (truncated) {
-        reply.transport = Fault::Truncated;
-    }
+    reply.transport = writing;
     return reply;
 }
 
@@ -202,7 +200,9 @@ bool TestRouter::start(int port)
         d->stopping = false;
     }
     auto server = std::make_unique<httplib::Server>();
-    server->set_tcp_nodelay(true);
+    // The system's socket options unless asked: the routers it stands for keep
+    // Nagle's algorithm on.
+    server->set_tcp_nodelay(d->tcpNoDelay);
     Impl* impl = d.get();
     const auto serve = [impl](const httplib::Request& request, httplib::Response& response) {
         Impl::Reply reply = impl->handle(request);
@@ -239,6 +239,29 @@ bool TestRouter::start(int port)
                 response.set_content_provider(
                     kHugeBodyBytes, reply.contentType,
                     [provide](size_t, size_t length, httplib::DataSink& sink) { return provide(length, sink); });
+            }
+            return;
+        }
+        case Fault::ManyHeaderLines: {
+            std::string text =
+                "HTTP/1.1 " + std::to_string(reply.httpStatus) + " OK\r\nContent-Type: " + reply.contentType
+                + "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+            std::size_t lines = 0;
+            {
+                std::lock_guard lock(impl->mutex);
+                lines = impl->extraHeaderLines;
+            }
+            text.reserve(text.size() + 4 * lines + 1024 + reply.body.size());
+            for (std::size_t i = 0; i < lines; ++i) {
+                text.append("X:\r\n");
+            }
+            for (const std::string& cookie : reply.cookies) {
+                text.append("Set-Cookie: ").append(cookie).append("\r\n");
+            }
+            text.append("\r\n").append(reply.body);
+            for (const int fd : connectionSockets(impl->port, request.remote_port)) {
+                sendQuietly(fd, text);
+                ::shutdown(fd, SHUT_RDWR);
             }
             return;
         }

@@ -33,6 +33,7 @@ struct Reply {
     CURLcode code = CURLE_OK;
     long status = 0;
     std::vector<std::string> setCookies;
+    std::size_t headerLines = 0; // of the last response, its status line and end left out
     std::string body;
 
     Json json() const { return Json::parse(body, nullptr, false); }
@@ -47,13 +48,19 @@ size_t appendBody(char* data, size_t size, size_t count, void* target)
 size_t collectHeader(char* data, size_t size, size_t count, void* target)
 {
     const std::string line(data, size * count);
+    auto* reply = static_cast<Reply*>(target);
+    if (line.starts_with("HTTP/")) {
+        reply->headerLines = 0;
+    } else if (line != "\r\n") {
+        ++reply->headerLines;
+    }
     const std::string name = "set-cookie:";
     if (line.size() > name.size()) {
         if (curl_strnequal(line.c_str(), name.c_str(), name.size()) != 0) {
             std::string value = line.substr(name.size());
             value.erase(0, value.find_first_not_of(' '));
             value.erase(value.find_last_not_of("\r\n") + 1);
-            static_cast<std::vector<std::string>*>(target)->push_back(value);
+            reply->setCookies.push_back(value);
         }
     }
     return size * count;
@@ -79,7 +86,7 @@ Reply post(const std::string& url, const std::string& body, const std::vector<st
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.setCookies);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
     reply.code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_slist_free_all(list);
@@ -715,6 +722,26 @@ TEST_F(TestRouterTest, StallAfterLoginAnswersLoginsOnly)
 
     router.clearFaults();
     EXPECT_EQ(call("NMC.Wifi", "get")["status"]["Enable"], true);
+}
+
+TEST_F(TestRouterTest, ManyHeaderLinesComeBetweenTheUsualOnesAndTheCookies)
+{
+    router.setExtraHeaderLines(500);
+    router.setFault("sah.Device.Information", "createContext", Fault::ManyHeaderLines);
+    const Reply login = this->login();
+    ASSERT_EQ(login.code, CURLE_OK);
+    EXPECT_EQ(login.headerLines, 3U + 500U + 2U);
+    ASSERT_EQ(login.setCookies.size(), 2U);
+    EXPECT_EQ(login.json()["status"], 0);
+
+    openSession();
+    router.setFault("NMC.Wifi", "get", Fault::ManyHeaderLines);
+    router.setExtraHeaderLines(74000);
+    const Reply reply = callRaw("NMC.Wifi", "get");
+    ASSERT_EQ(reply.code, CURLE_OK);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.headerLines, 3U + 74000U);
+    EXPECT_EQ(reply.json()["result"]["status"]["Enable"], true);
 }
 
 TEST_F(TestRouterTest, StopEndsStalledExchangesAndIdleConnectionsQuickly)

@@ -1,4 +1,4 @@
-// kestrane-testrouter [--port N] [--password P] [--stall-after-login]
+// kestrane-testrouter [--port N] [--password P] [--stall-after-login] [--nodelay]
 // Serves the test router on 127.0.0.1 until SIGINT or SIGTERM, so that the
 // application (or curl) can be pointed at it by hand. The first line printed is
 // the router's address.
@@ -19,10 +19,11 @@ namespace {
 
 int usage(const char* program)
 {
-    std::cerr << "usage: " << program << " [--port N] [--password P] [--stall-after-login]\n"
+    std::cerr << "usage: " << program << " [--port N] [--password P] [--stall-after-login] [--nodelay]\n"
               << "  --port N             port on 127.0.0.1 (default: a free one)\n"
               << "  --password P         router password (default: demo-password)\n"
-              << "  --stall-after-login  accept logins, then answer no other request\n";
+              << "  --stall-after-login  accept logins, then answer no other request\n"
+              << "  --nodelay            set TCP_NODELAY (default: Nagle's algorithm on, as on routers)\n";
     return 2;
 }
 
@@ -33,10 +34,13 @@ int main(int argc, char** argv)
     int port = 0;
     std::string password = "demo-password";
     bool stallAfterLogin = false;
+    bool noDelay = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--stall-after-login") {
             stallAfterLogin = true;
+        } else if (arg == "--nodelay") {
+            noDelay = true;
         } else if ((arg == "--port" || arg == "--password") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--password") {
@@ -65,6 +69,7 @@ int main(int argc, char** argv)
 
     kestrane::test::TestRouter router(password);
     router.setStallAfterLogin(stallAfterLogin);
+    router.setTcpNoDelay(noDelay);
     if (!router.start(port)) {
         std::cerr << "kestrane-testrouter: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
