@@ -120,6 +120,8 @@ void TestRouter::setStallAfterLogin(bool stall)
 {
     std::lock_guard lock(d->mutex);
     d->stallAfterLogin = stall;
+}
+
 void TestRouter::setExtraHeaderLines(std::size_t lines)
 {
     std::lock_guard lock(d->mutex);
