@@ -70,18 +70,3 @@ bool App::CheckUpdate(Extras::UpdateError& error)
 {
     return Extras::CheckUpdate(error);
 }
-
-bool App::IsValidVersionFormat(const QString& text)
-{
-    return Extras::IsValidVersionFormat(text);
-}
-
-qint64 App::CompareVersions(const QString& a, const QString& b)
-{
-    return Extras::CompareVersions(a, b);
-}
-
-void App::ShowAboutDialog()
-{
-    Extras::ShowAboutDialog();
-}

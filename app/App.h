@@ -7,7 +7,6 @@
 #include "KestraneConfig.h"
 
 #include <QApplication>
-#include <QString>
 
 class App final : public QApplication {
     Q_OBJECT
@@ -38,9 +37,4 @@ public:
     bool _mnuDonate_Action();
 
     bool CheckUpdate(Extras::UpdateError& error);
-
-private:
-    static bool IsValidVersionFormat(const QString& text);
-    static qint64 CompareVersions(const QString& a, const QString& b);
-    static void ShowAboutDialog();
 };

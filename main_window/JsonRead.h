@@ -64,12 +64,6 @@ inline const Json* MemberOrNull(const Json& object, std::string_view key)
 {
     return object.get_object().if_contains(key);
 }
-// A string member as UTF-8 without copying; empty for any other kind.
-inline std::string_view TextView(const Json* object, const char* key)
-{
-    const Json* value = Member(object, key);
-    return (value != nullptr && value->is_string()) ? std::string_view(value->get_string()) : std::string_view();
-}
 // Sets a text member of an object, added last when new; `object` must be one.
 inline void SetText(Json& object, std::string_view key, const QString& text)
 {

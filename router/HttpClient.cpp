@@ -21,13 +21,9 @@ void initialiseCurlOnce()
     static_cast<void>(initialised);
 }
 
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 void append(HeaderList& list, const std::string& item)
@@ -303,50 +299,27 @@ std::vector<std::string> Result::headerValues(const std::string& name) const
 
 Result perform(const Request& request)
 {
-    initialiseCurlOnce();
-    EasyHandle curl(curl_easy_init());
-    return curl ? exchange(curl.get(), request) : initFailure();
+    return Session().perform(request);
 }
 
-Session::~Session()
+void Session::Cleanup::operator()(void* handle) const noexcept
 {
-    close();
-}
-
-Session::Session(Session&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr))
-{}
-
-Session& Session::operator=(Session&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, nullptr);
-    }
-    return *this;
+    curl_easy_cleanup(handle);
 }
 
 Result Session::perform(const Request& request)
 {
-    if (m_handle == nullptr) {
+    if (!m_handle) {
         initialiseCurlOnce();
-        m_handle = curl_easy_init();
-        if (m_handle == nullptr) {
+        m_handle.reset(curl_easy_init());
+        if (!m_handle) {
             return initFailure();
         }
     } else {
         // Options of the previous request go; its name look-ups stay for this one.
-        curl_easy_reset(m_handle);
+        curl_easy_reset(m_handle.get());
     }
-    return exchange(m_handle, request);
-}
-
-void Session::close()
-{
-    if (m_handle != nullptr) {
-        curl_easy_cleanup(m_handle);
-        m_handle = nullptr;
-    }
+    return exchange(m_handle.get(), request);
 }
 
 } // namespace Http

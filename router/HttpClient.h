@@ -4,6 +4,7 @@
 // back as an error code in the router client's numbering (see below).
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,19 +74,15 @@ Result perform(const Request& request);
 // looked up; each still goes on a new connection. Not for use from two threads at once.
 class Session {
 public:
-    Session() = default;
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    Session(Session&& other) noexcept;
-    Session& operator=(Session&& other) noexcept;
-
     Result perform(const Request& request);
     // Drops the handle and what it has looked up.
-    void close();
+    void close() { m_handle.reset(); }
 
 private:
-    void* m_handle = nullptr; // CURL*
+    struct Cleanup {
+        void operator()(void* handle) const noexcept; // curl_easy_cleanup
+    };
+    std::unique_ptr<void, Cleanup> m_handle; // CURL*
 };
 
 // The code above for a libcurl failure (a CURLcode) and the system error behind it.
