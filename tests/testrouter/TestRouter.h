@@ -21,7 +21,8 @@
 // {"result":{…}} for ws-1 calls, bare for ws-4 calls and for the login.
 //
 // ---- State layout (defaultState(); read with state(), change with editState()) ----
-// A Livebox 7. Each member, the call that serves it and the calls that change it:
+// A Livebox 7. Each member, the call that serves it and the calls that change it
+// (the fakes are in TestRouterServices.cpp, reached through the tables of Impl::call):
 //   "deviceInfo"     object   DeviceInfo/get → status. NMC/reboot: UpTime 0,
 //                             NumberOfReboots+1; NMC/reset: ResetOccurred true;
 //                             NMC.NetworkConfig/launchNetworkRestore: RestoreOccurred true.

@@ -169,9 +169,39 @@ struct TestRouter::Impl {
 
     Reply handle(const httplib::Request& httpRequest);
     Reply login(const Request& request, bool bodyIsJson);
+    // A service call with a valid session, answered by its fake: the tables at the top of
+    // TestRouterServices.cpp lead to it; a call they do not know is "not found".
     Content call(const std::string& service, const std::string& method, const Json& params);
     bool sessionValid(const Request& request) const;
     void reboot(const std::string& reason);
+
+    // ---- The fake services (TestRouterServices.cpp) ----
+    // One handler per method, except for the services that take every method through
+    // one handler, which gets the whole call.
+    struct Call {
+        const std::string& service;
+        const std::string& method;
+        const Json& params;
+        std::string name; // after a family's prefix: the LED, the interface, the device key
+    };
+    Content nmcWanStatus(const Json& params);
+    Content nmcReboot(const Json& params);
+    Content nmcReset(const Json& params);
+    Content wifiSet(const Json& params);
+    Content guestSet(const Json& params);
+    Content networkConfigEnable(const Json& params);
+    Content networkConfigBackup(const Json& params);
+    Content networkConfigRestore(const Json& params);
+    Content showWifiPasswordSet(const Json& params);
+    Content powerProfilesGet(const Json& params);
+    Content wifiScheduleEnable(const Json& params);
+    Content voiceRing(const Json& params);
+    Content led(const Call& call);
+    Content nemoIntf(const Call& call);
+    Content devices(const Call& call);
+    Content devicesGet(const Json& devices, const Json& params);
+    Content devicesDevice(const Call& call);
+    Content scheduler(const Call& call);
 };
 
 } // namespace kestrane::test

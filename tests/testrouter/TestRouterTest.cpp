@@ -449,6 +449,12 @@ TEST_F(TestRouterTest, UnknownServicesAndMethodsAreNotFound)
         {"LEDs.LED.Blue", "get", "LEDs.LED.Blue"},
         {"Devices.Device.00:00:00:00:00:00", "setName", "Devices.Device.00:00:00:00:00:00"},
         {"NeMo.Intf.veip0", "getMIBs", "NeMo.Intf.veip0"},
+        // Known objects of the services that take every method through one handler.
+        {"LEDs.LED.Orange", "explode", "LEDs.LED.Orange"},
+        {"NeMo.Intf.lan", "explode", "NeMo.Intf.lan"},
+        {"Devices.Device.5C:E9:1E:82:0D:77", "explode", "Devices.Device.5C:E9:1E:82:0D:77"},
+        {"Devices", "explode", "Devices"},
+        {"Scheduler", "explode", "Scheduler"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
