@@ -1,4 +1,4 @@
-// kestrane-testrouter --port N --password P
+// kestrane-testrouter [--port N] [--password P] [--raw-reply TARGET FILE]...
 // Serves the test router on 127.0.0.1 until SIGINT or SIGTERM, so that the
 // application (or curl) can be pointed at it by hand. The first line printed is
 // the router's address.
@@ -12,18 +12,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 int usage(const char* program)
 {
-    std::cerr << "usage: " << program << " [--port N] [--password P]\n"
+    std::cerr << "usage: " << program << " [--port N] [--password P] [--raw-reply TARGET FILE]...\n"
               << "  --port N      port on 127.0.0.1 (default: a free one)\n"
-              << "  --password P  router password (default: demo-password)\n";
+              << "  --password P  router password (default: demo-password)\n"
+              << "  --raw-reply TARGET FILE\n"
+              << "                answers TARGET with the bytes of FILE (HTTP 200), as a broken\n"
+              << "                router would: TARGET is Service/method, Service (every method)\n"
+              << "                or * (every service call but the login)\n";
     return 2;
 }
+
+struct RawReply {
+    std::string service;
+    std::string method;
+    std::string file;
+};
 
 } // namespace
 
@@ -31,9 +45,15 @@ int main(int argc, char** argv)
 {
     int port = 0;
     std::string password = "demo-password";
+    std::vector<RawReply> rawReplies;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--port" || arg == "--password") && i + 1 < argc) {
+        if (arg == "--raw-reply" && i + 2 < argc) {
+            const std::string target = argv[++i];
+            const auto slash = target.find('/');
+            rawReplies.push_back(
+                {target.substr(0, slash), slash == std::string::npos ? "" : target.substr(slash + 1), argv[++i]});
+        } else if ((arg == "--port" || arg == "--password") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--password") {
                 password = value;
@@ -60,6 +80,15 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     kestrane::test::TestRouter router(password);
+    for (RawReply& raw : rawReplies) {
+        std::ifstream file(raw.file, std::ios::binary);
+        if (!file) {
+            std::cerr << "kestrane-testrouter: cannot read " << raw.file << "\n";
+            return 1;
+        }
+        std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        router.setRawReply(raw.service, raw.method, 200, std::move(body));
+    }
     if (!router.start(port)) {
         std::cerr << "kestrane-testrouter: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
