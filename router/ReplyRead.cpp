@@ -61,17 +61,67 @@ int escapedUnit(std::string_view text, std::size_t at)
     return unit;
 }
 
-// The number format of the previous JSON library, kept for the texts shown:
-// the shortest form that reads back, with ".0" on a whole number.
+// The shortest text that reads back as the number: plain decimal digits where
+// they stay short, with ".0" on a whole number, and the exponent form ("1e+20",
+// "1.5e-07") for the very large and very small.
 std::string doubleText(double number)
 {
+    const double magnitude = std::fabs(number);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e15);
+    // Plain digits of a number below 1e15 and at least 1e-5 take at most 17 digits,
+    // a sign, a point and five zeros.
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number,
+                                            plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buffer, error == std::errc() ? end : buffer);
-    if (text.find_first_of(".e") == std::string::npos) {
+    if (text.find_first_of(".en") == std::string::npos) {
         text += ".0";
     }
     return text;
+}
+
+// Whether a JSON number that a double cannot hold is too large for it (rather
+// than too close to zero): its first significant digit stands at a positive
+// power of ten.
+bool beyondDouble(std::string_view number)
+{
+    const auto digit = [&](std::size_t i) { return i < number.size() && number[i] >= '0' && number[i] <= '9'; };
+    std::size_t i = number.starts_with('-') ? 1 : 0;
+    const std::size_t whole = i;
+    while (digit(i)) {
+        ++i;
+    }
+    std::optional<long long> power;
+    for (std::size_t k = whole; k < i && !power; ++k) {
+        if (number[k] != '0') {
+            power = static_cast<long long>(i - 1 - k);
+        }
+    }
+    if (i < number.size() && number[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (digit(i)) {
+            if (!power && number[i] != '0') {
+                power = -static_cast<long long>(i - fraction + 1);
+            }
+            ++i;
+        }
+    }
+    long long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) {
+            ++i;
+        }
+        // Far past any double's range, and far from overflowing.
+        constexpr long long kFar = 1'000'000'000'000;
+        while (digit(i)) {
+            exponent = std::min(exponent * 10 + (number[i] - '0'), kFar);
+            ++i;
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return power && *power + exponent > 0;
 }
 
 } // namespace
@@ -221,17 +271,42 @@ public:
     {
         return scalar([&] { mStack.push_string(last); });
     }
-    bool on_number_part(boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_number_part(boost::json::string_view part, boost::json::error_code&)
+    {
+        mNumber.append(part.data(), part.size());
+        return true;
+    }
     bool on_int64(std::int64_t number, boost::json::string_view, boost::json::error_code&)
     {
+        mNumber.clear();
         return scalar([&] { mStack.push_int64(number); });
     }
     bool on_uint64(std::uint64_t number, boost::json::string_view, boost::json::error_code&)
     {
+        mNumber.clear();
         return scalar([&] { mStack.push_uint64(number); });
     }
-    bool on_double(double number, boost::json::string_view, boost::json::error_code&)
+    bool on_double(double, boost::json::string_view last, boost::json::error_code& ec)
     {
+        // The library's own conversion misses the last digit of some long numbers,
+        // and makes 1e400 infinite and 0e400 NaN: the text is read again here.
+        std::string_view text(last.data(), last.size());
+        if (!mNumber.empty()) {
+            mNumber.append(text);
+            text = mNumber;
+        }
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        const bool tooLarge = error == std::errc::result_out_of_range && beyondDouble(text);
+        if (error == std::errc::result_out_of_range && !tooLarge) {
+            number = text.starts_with('-') ? -0.0 : 0.0; // closer to zero than any double
+        }
+        mNumber.clear();
+        if (tooLarge || (error != std::errc() && error != std::errc::result_out_of_range)
+            || end != text.data() + text.size()) {
+            ec = boost::json::error::exponent_overflow;
+            return false;
+        }
         return scalar([&] { mStack.push_double(number); });
     }
     bool on_bool(bool value, boost::json::error_code&)
@@ -330,6 +405,7 @@ private:
     boost::json::value_stack mStack;
     QVarLengthArray<Frame, 32> mFrames;
     std::string mKey;           // the parts of a key split by the input
+    std::string mNumber;        // the parts of a number split by the input
     bool mSkipping = false;     // inside a member that is not kept
     std::size_t mSkipDepth = 0; // containers open inside it
 };
@@ -424,9 +500,53 @@ void Reply::narrowTo(Json& part)
     mValue.emplace(std::move(kept));
 }
 
+namespace {
+
+// Calls visit(value) for every value inside `root`, depth first, without recursion.
+template <typename Value, typename Visit>
+void forEachValue(Value& root, Visit&& visit)
+{
+    std::vector<Value*> pending{&root};
+    while (!pending.empty()) {
+        Value* value = pending.back();
+        pending.pop_back();
+        visit(*value);
+        if (value->is_object()) {
+            for (auto& member : value->get_object()) {
+                pending.push_back(&member.value());
+            }
+        } else if (value->is_array()) {
+            for (auto& element : value->get_array()) {
+                pending.push_back(&element);
+            }
+        }
+    }
+}
+
+bool isNonFinite(const Json& value)
+{
+    return value.is_double() && !std::isfinite(value.get_double());
+}
+
+} // namespace
+
 std::string Serialize(const Json& value)
 {
-    std::string text = boost::json::serialize(value);
+    bool nonFinite = false;
+    forEachValue(value, [&](const Json& part) { nonFinite = nonFinite || isNonFinite(part); });
+    std::string text;
+    if (nonFinite) {
+        // The library would write NaN or Infinity, which no JSON reader takes.
+        Json copy(value);
+        forEachValue(copy, [](Json& part) {
+            if (isNonFinite(part)) {
+                part = nullptr;
+            }
+        });
+        text = boost::json::serialize(copy);
+    } else {
+        text = boost::json::serialize(value);
+    }
     return isValidUtf8(text) ? text : repairedUtf8(text);
 }
 

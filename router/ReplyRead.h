@@ -80,12 +80,15 @@ private:
     std::optional<Json> mValue;
 };
 
-// A JSON text as a value: nothing when it is not JSON or nests deeper than
-// kMaxDepth. Bytes that are not UTF-8 and escaped lone surrogates become U+FFFD.
-// With `kept`, the records of the list it names keep only the members it names.
+// A JSON text as a value: nothing when it is not JSON, nests deeper than
+// kMaxDepth or holds a number too large for a double. Bytes that are not UTF-8
+// and escaped lone surrogates become U+FFFD. Numbers are read as their text says,
+// rounded correctly. With `kept`, the records of the list it names keep only the
+// members it names.
 Reply Parse(std::string_view text, const ListMembers* kept = nullptr);
 // The compact text of a value, members in their order; invalid UTF-8 in its
-// strings comes out as U+FFFD.
+// strings comes out as U+FFFD, and a number that is not finite (which JSON
+// cannot hold) as null.
 std::string Serialize(const Json& value);
 
 // The member of `object` under `key`: nullptr when `object` is null or no object,
@@ -103,7 +106,9 @@ const Json* Object(const Json* object, std::string_view key);
 // Follows object members from `root`; nullptr when a step is not an object.
 const Json* ObjectPath(const Json* root, std::initializer_list<std::string_view> path);
 
-// A string as sent, a number in decimal; nothing for any other kind.
+// A string as sent, a number in decimal; nothing for any other kind. A fraction
+// is the shortest text that reads back as the same number, in plain decimal from
+// 1e-5 to below 1e15 ("100000.0", "0.0001", "2.75"), in exponent form beyond.
 std::optional<std::string> Text(const Json* value);
 // A signed 64-bit integer: an integral number or a fraction truncated toward zero;
 // nothing when out of range or of another kind.

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/value_from.hpp>
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
@@ -720,6 +724,50 @@ TEST_F(RouterClient, ServiceCallFailuresAndErrorReplies)
     ML::SetURLInMemory(deadURL());
     EXPECT_FALSE(ML::CallAPI("NMC.Wifi", "get"));
     EXPECT_EQ(ML::LastError(), kCannotConnect);
+}
+
+// What goes back to the router is JSON: a number read from a reply keeps its value,
+// and a number JSON cannot hold goes as null.
+TEST_F(RouterClient, NumbersWrittenBackAreJson)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::optional<std::string> fromRouter; // the number as a reply held it, or:
+        Json built;                            // a value made here
+        const char* sent;                      // the parameters on the wire
+    } cases[] = {
+        {"integer", "42", {}, R"({"v":42})"},
+        {"fraction", "2.75", {}, R"({"v":2.75E0})"},
+        {"long decimal", "907.86666176031372", {}, R"({"v":9.078666617603137E2})"},
+        {"zero with a huge exponent", "0e400", {}, R"({"v":0E0})"},
+        {"too close to zero", "-1e-400", {}, R"({"v":-0E0})"},
+        {"not a number", std::nullopt, std::numeric_limits<double>::quiet_NaN(), R"({"v":null})"},
+        {"infinite", std::nullopt, infinity, R"({"v":null})"},
+        {"nested", std::nullopt, boost::json::value_from(std::vector<double>{1.5, -infinity}), R"({"v":[1.5E0,null]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json value = c.built;
+        ML::Reply reply;
+        if (c.fromRouter) {
+            router.setRawReply("NMC.Wifi", "get", 200, R"({"result":{"status":)" + *c.fromRouter + "}}");
+            reply = ML::CallAPI("NMC.Wifi", "get");
+            ASSERT_TRUE(reply);
+            value = reply->at_pointer("/result/status");
+        }
+        boost::json::object parameters;
+        parameters["v"] = value;
+        router.clearRequests();
+        ML::CallAPIVoid("NMC.Wifi", "set", Json(parameters));
+        ASSERT_EQ(calls().size(), 1u);
+        EXPECT_EQ(calls().back().body, wireBody("NMC.Wifi", "set", c.sent));
+        // The router reads it back as the same number.
+        EXPECT_TRUE(calls().back().parameters.is_object());
+        if (c.fromRouter) {
+            EXPECT_EQ(calls().back().parameters["v"].get<double>(), value.to_number<double>());
+        }
+    }
 }
 
 TEST_F(RouterClient, APIExistsProbesForTheService)
