@@ -104,10 +104,11 @@ struct Exchange {
 Reply parseReply(const std::string& body, const ReplyRead::ListMembers* kept)
 {
     return safely<Reply>(std::nullopt, [&]() -> Reply {
-        if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const std::string_view text = ReplyRead::SkipByteOrderMark(body);
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
             return Json(boost::json::object());
         }
-        return ReplyRead::Parse(body, kept);
+        return ReplyRead::Parse(text, kept);
     });
 }
 

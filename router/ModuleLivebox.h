@@ -39,9 +39,9 @@ std::string ExtractSessid(const std::string& setCookie);
 // Text of a failed exchange: 0 means "not a transport failure" (unreadable
 // reply); negative codes are the transport codes listed in the .cpp.
 std::string NetworkErrorMessage(long code);
-// A reply body as JSON: empty or blank gives {}, bytes that are not UTF-8 and
-// escaped lone surrogates become U+FFFD, text that is not JSON or nests deeper
-// than ReplyRead::kMaxDepth gives nothing.
+// A reply body as JSON: a byte-order mark before it is skipped, empty or blank
+// gives {}, bytes that are not UTF-8 and escaped lone surrogates become U+FFFD,
+// text that is not JSON or that ReplyRead::Parse refuses gives nothing.
 Reply ParseReply(const std::string& body);
 // The newest record of a "NMC.Reboot.Reboot" / "get" reply: its boot date and the
 // label of its reason; false when the reply does not give both.

@@ -412,6 +412,12 @@ private:
 
 } // namespace
 
+std::string_view SkipByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 Reply Parse(std::string_view text, const ListMembers* kept)
 {
     // Real replies are UTF-8 without lone surrogates and parse at the first try.

@@ -86,6 +86,8 @@ private:
 // rounded correctly. With `kept`, the records of the list it names keep only the
 // members it names.
 Reply Parse(std::string_view text, const ListMembers* kept = nullptr);
+// The text without the UTF-8 byte-order mark it may start with.
+std::string_view SkipByteOrderMark(std::string_view text);
 // The compact text of a value, members in their order; invalid UTF-8 in its
 // strings comes out as U+FFFD, and a number that is not finite (which JSON
 // cannot hold) as null.

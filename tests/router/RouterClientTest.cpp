@@ -726,6 +726,37 @@ TEST_F(RouterClient, ServiceCallFailuresAndErrorReplies)
     EXPECT_EQ(ML::LastError(), kCannotConnect);
 }
 
+// A byte-order mark before a reply is skipped, the login's included; only one.
+TEST_F(RouterClient, ByteOrderMarkBeforeAReplyIsSkipped)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    router.setRawReply(kLoginService, kLoginMethod, 200, bom + R"({"status":0,"data":{"contextID":"ABC"}})");
+    EXPECT_TRUE(ML::Connect());
+    const struct {
+        const char* name;
+        std::string body;
+        std::optional<std::string> read; // compact text; nothing when unreadable
+    } cases[] = {
+        {"before an object", bom + R"({"result":{"status":true}})", R"({"result":{"status":true}})"},
+        {"before white space", bom + " \r\n", "{}"},
+        {"alone", bom, "{}"},
+        {"kept inside a string", bom + "{\"n\":\"" + bom + "\"}", "{\"n\":\"" + bom + "\"}"},
+        {"twice", bom + bom + R"({"result":{}})", std::nullopt},
+        {"after white space", " " + bom + R"({"result":{}})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router.setRawReply("NMC.Wifi", "get", 200, c.body);
+        const ML::Reply reply = ML::CallAPI("NMC.Wifi", "get");
+        ASSERT_EQ(reply.has_value(), c.read.has_value());
+        if (reply) {
+            EXPECT_EQ(ReplyRead::Serialize(*reply), *c.read);
+        } else {
+            EXPECT_EQ(ML::LastError(), std::string("appel API échoué : ") + kNotALivebox);
+        }
+    }
+}
+
 // What goes back to the router is JSON: a number read from a reply keeps its value,
 // and a number JSON cannot hold goes as null.
 TEST_F(RouterClient, NumbersWrittenBackAreJson)
