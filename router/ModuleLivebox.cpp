@@ -736,25 +736,40 @@ Reply GetEthernetPorts()
 
 // ---- Devices ------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::string_view kDeviceListPath[] = {"result", "status"};
+constexpr ReplyRead::ListMembers kDeviceList{kDeviceListPath, kDeviceMembers, kDeviceAddressMembers, kMaxDevices};
+
+// The list of a devices reply read with kDeviceList.
+Reply deviceRecords(Reply reply)
+{
+    if (!reply) {
+        return std::nullopt;
+    }
+    Json* result = reply->is_object() ? reply->get_object().if_contains("result") : nullptr;
+    Json* status = (result != nullptr && result->is_object()) ? result->get_object().if_contains("status") : nullptr;
+    if (status == nullptr || !status->is_array()) {
+        gState.lastErr = kDevicesUnavailable;
+        return std::nullopt;
+    }
+    reply.narrowTo(*status);
+    return reply;
+}
+
+} // namespace
+
 Reply GetDevices()
 {
     return safely<Reply>(std::nullopt, []() -> Reply {
-        static constexpr std::string_view kListPath[] = {"result", "status"};
-        static constexpr ReplyRead::ListMembers kKept{kListPath, kDeviceMembers, kDeviceAddressMembers};
-        Reply reply = callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kKept);
-        if (!reply) {
-            return std::nullopt;
-        }
-        Json* result = reply->is_object() ? reply->get_object().if_contains("result") : nullptr;
-        Json* status =
-            (result != nullptr && result->is_object()) ? result->get_object().if_contains("status") : nullptr;
-        if (status == nullptr || !status->is_array()) {
-            gState.lastErr = kDevicesUnavailable;
-            return std::nullopt;
-        }
-        reply.narrowTo(*status);
-        return reply;
+        return deviceRecords(
+            callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kDeviceList));
     });
+}
+
+Reply ParseDevicesReply(const std::string& body)
+{
+    return safely<Reply>(std::nullopt, [&]() -> Reply { return deviceRecords(parseReply(body, &kDeviceList)); });
 }
 
 bool SetDeviceName(const std::string& key, const std::string& name)

@@ -6,6 +6,7 @@
 
 #include "ReplyRead.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,8 +95,16 @@ inline constexpr std::string_view kDeviceMembers[] = {
     "Key", "Name", "Active", "Tags", "OperatingFrequencyBand", "IPAddress", "IPv4Address", "LastConnection"};
 // Of the entries of its address list ("IPv4Address"), only the address itself.
 inline constexpr std::string_view kDeviceAddressMembers[] = {"Address"};
+// The devices list shows a row per record, and a row costs about 400 bytes besides
+// its texts, far more than the record's parsed values: a list of more records than
+// this (ten times the largest network the benchmark tries, which no router holds)
+// is refused as unreadable while it is read, so that the rows take 40 MB at most.
+inline constexpr std::size_t kMaxDevices = 100000;
 // The router's device records (an array), each with the members above when sent.
 Reply GetDevices();
+// The device records of a "Devices" / "get" reply body, read as GetDevices reads
+// them (nothing when it gives none); public so that it can be tested on its own.
+Reply ParseDevicesReply(const std::string& body);
 bool SetDeviceName(const std::string& key, const std::string& name);
 bool DeleteDevice(const std::string& key);
 bool HasDeviceSchedule(const std::string& key);

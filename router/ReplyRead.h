@@ -27,15 +27,27 @@ using Json = boost::json::value;
 // under ten levels, and nothing walks a reply recursively beyond this.
 inline constexpr std::size_t kMaxDepth = 256;
 
+// The byte cap of a reply bounds the wire, these its parsed form: a reply whose
+// values would take more memory than kMaxParsedBytes, or number more than
+// kMaxValues, is refused as unreadable while it is read. Real replies hold a
+// value every 30 bytes or so and a few thousand values at most (the largest seen,
+// a list of 70 devices, 7 800; a list of 10 000 devices of the test router holds
+// 350 000, of which 110 000 are kept when only the members shown are read). A
+// value takes 24 bytes in the parsed form, `[0,0,…]` 12 times its text.
+inline constexpr std::size_t kMaxParsedBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxValues = std::size_t{2} << 20;
+
 // A list reply read for what is shown of it: the array at `path` from the root
 // object holds records (objects), of which only the members named in `members`
 // are kept; the objects in arrays those members hold (a record's addresses) keep
 // only `elementMembers`, unless it is empty. The rest of the reply is kept whole.
 // Big lists take that much less memory and time.
+// A list longer than `maxRecords` makes the reply unreadable.
 struct ListMembers {
     std::span<const std::string_view> path;
     std::span<const std::string_view> members;
     std::span<const std::string_view> elementMembers;
+    std::size_t maxRecords = kMaxValues;
 };
 
 // A parsed reply, or nothing: optional's interface over a value whose parts all
@@ -81,10 +93,10 @@ private:
 };
 
 // A JSON text as a value: nothing when it is not JSON, nests deeper than
-// kMaxDepth or holds a number too large for a double. Bytes that are not UTF-8
-// and escaped lone surrogates become U+FFFD. Numbers are read as their text says,
-// rounded correctly. With `kept`, the records of the list it names keep only the
-// members it names.
+// kMaxDepth, passes the limits above or holds a number too large for a double.
+// Bytes that are not UTF-8 and escaped lone surrogates become U+FFFD. Numbers are read as their text says, rounded
+// correctly. With `kept`, the records of the list it names keep only the members
+// it names.
 Reply Parse(std::string_view text, const ListMembers* kept = nullptr);
 // The text without the UTF-8 byte-order mark it may start with.
 std::string_view SkipByteOrderMark(std::string_view text);

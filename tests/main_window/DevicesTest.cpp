@@ -226,14 +226,25 @@ TEST_F(Devices, RecordsOfEveryShape)
 
 TEST_F(Devices, FailedRefreshKeepsEverything)
 {
+    // More records than the list may hold rows (each an empty object).
+    std::string tooMany = "[{}";
+    for (std::size_t i = 0; i < ModuleLivebox::kMaxDevices; ++i) {
+        tooMany += ",{}";
+    }
+    tooMany += ']';
     const struct {
         const char* name;
         Fault fault;
-        const char* body;
+        std::string body;
+        const char* lastError;
     } cases[] = {
-        {"connection dropped", Fault::Drop, nullptr},
-        {"unreadable reply", Fault::NonJson, nullptr},
-        {"no device array", Fault::None, R"({"result":{"status":{"Name":"x"}}})"},
+        {"connection dropped", Fault::Drop, "", "appel API échoué : la connexion réseau a été interrompue."},
+        {"unreadable reply", Fault::NonJson, "",
+         "appel API échoué : l'appareil à cette adresse ne répond pas comme une Livebox."},
+        {"more devices than rows", Fault::None, ReplyWithDevices(tooMany.c_str()),
+         "appel API échoué : l'appareil à cette adresse ne répond pas comme une Livebox."},
+        {"no device array", Fault::None, R"({"result":{"status":{"Name":"x"}}})",
+         "la liste des appareils est momentanément indisponible."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +257,7 @@ TEST_F(Devices, FailedRefreshKeepsEverything)
         }
         Window1Testing::FillDevices(window());
         const QString lastError = QString::fromStdString(ModuleLivebox::LastError());
-        EXPECT_FALSE(lastError.isEmpty());
+        EXPECT_EQ(lastError, QString::fromUtf8(c.lastError));
         const auto boxes = MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes.front().text, QStringLiteral("Impossible de rafraîchir la liste : ") + lastError
@@ -254,7 +265,6 @@ TEST_F(Devices, FailedRefreshKeepsEverything)
         EXPECT_EQ(Rows(list), kDefaultRows);
         EXPECT_EQ(ListHelper::ColumnWidthsText(list), QStringLiteral("160,80,95,100,125,*"));
     }
-    EXPECT_EQ(ModuleLivebox::LastError(), "la liste des appareils est momentanément indisponible.");
 }
 
 // A record nested far beyond what any router sends makes the whole reply unreadable:

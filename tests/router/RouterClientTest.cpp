@@ -893,6 +893,55 @@ TEST_F(RouterClient, DeviceListInUnexpectedShapes)
     EXPECT_EQ(devices->at_pointer("/1/Name").as_string(), "Tél");
 }
 
+// Replies within the byte cap that would take far more memory parsed, or as rows of
+// the devices list, are unreadable; what stays within the limits is read whole.
+TEST_F(RouterClient, RepliesPastTheMemoryLimitsAreUnreadable)
+{
+    constexpr std::size_t kWire = std::size_t{31} << 20; // under the byte cap
+    const auto list = [](std::string_view element, std::size_t count) {
+        std::string text;
+        text.reserve(count * (element.size() + 1) + 2);
+        text += '[';
+        for (std::size_t i = 0; i < count; ++i) {
+            text.append(i == 0 ? "" : ",").append(element);
+        }
+        return text + ']';
+    };
+    const auto status = [](const std::string& value) { return R"({"result":{"status":)" + value + "}}"; };
+    const std::string unreadable = std::string("appel API échoué : ") + kNotALivebox;
+    const struct {
+        const char* name;
+        std::string body;
+        bool devices;        // read by GetDevices, else by CallAPI
+        std::size_t records; // of the devices list; 0: unreadable
+    } cases[] = {
+        {"as many devices as the list shows", status(list("{}", ML::kMaxDevices)), true, ML::kMaxDevices},
+        {"one device more", status(list("{}", ML::kMaxDevices + 1)), true, 0},
+        {"a devices list of 31 MiB of empty records", status(list("{}", kWire / 3)), true, 0},
+        {"the same read whole", status(list("{}", kWire / 3)), false, 0},
+        {"31 MiB of zeros", list("0", kWire / 2), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router.setRawReply("Devices", "get", 200, c.body);
+        const ML::Reply reply = c.devices ? ML::GetDevices() : ML::CallAPI("Devices", "get");
+        ASSERT_EQ(reply.has_value(), c.records > 0);
+        if (reply) {
+            EXPECT_EQ(reply->as_array().size(), c.records);
+        } else {
+            EXPECT_EQ(ML::LastError(), unreadable);
+        }
+    }
+
+    // A string of 31 MiB that is not UTF-8 is read, each byte a U+FFFD.
+    router.setRawReply("DeviceInfo", "get", 200, status('"' + std::string(kWire, '\xFF') + '"'));
+    const ML::Reply replaced = ML::GetDeviceInfo();
+    ASSERT_TRUE(replaced);
+    const boost::json::string& text = replaced->at_pointer("/result/status").as_string();
+    EXPECT_EQ(text.size(), 3 * kWire);
+    EXPECT_EQ(std::string_view(text).substr(text.size() - 3), "\xEF\xBF\xBD");
+}
+
 TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
 {
     const std::string withSchedule = R"({"result":{"status":true,"data":{"scheduleInfo":{"ID":"K"}}}})";
