@@ -224,6 +224,30 @@ TEST_F(Devices, RecordsOfEveryShape)
     EXPECT_TRUE(Desktop::Testing::records().empty());
 }
 
+// A cell shows at most a thousand characters of a router text, "…" at the end.
+TEST_F(Devices, LongTextsAreCutInTheirCells)
+{
+    const std::string name(5000, 'n');
+    const std::string key(1000, 'k');
+    router.setRawReply("Devices", "get", 200,
+                       ReplyWithDevices(("[{\"Name\":\"" + name + "\",\"Key\":\"" + key
+                                         + "\",\"Active\":true,"
+                                           "\"IPAddress\":\"192.168.1.2"
+                                         + std::string(2000, '0') + "\"}]")
+                                            .c_str()));
+    Window1Testing::FillDevices(window());
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_EQ(row->text(0), QString(999, u'n') + ellipsis);
+    EXPECT_EQ(row->data(0, Qt::ToolTipRole).toString(), row->text(0));
+    EXPECT_EQ(row->text(1), QStringLiteral("Connecté"));
+    EXPECT_EQ(row->text(3), QString(QStringLiteral("192.168.1.2") + QString(2000, u'0')).left(999) + ellipsis);
+    EXPECT_EQ(row->text(4), QString(1000, u'k'));
+    // The record keeps what the router sent.
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(0))->Record().as_object().at("Name").as_string(), name);
+}
+
 TEST_F(Devices, FailedRefreshKeepsEverything)
 {
     // More records than the list may hold rows (each an empty object).

@@ -265,6 +265,35 @@ TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
     }
 }
 
+// A router text far longer than a list can show is cut, "…" at its end, as a value
+// and as a label: Qt lays a cell's text out whole, at some 36 bytes a character.
+TEST_F(InfoTabs, LongTextsAreCutWhereTheyShow)
+{
+    const QString a(998, u'a');
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"as long as a cell shows", a + QStringLiteral("bb"), a + QStringLiteral("bb")},
+        {"one character more", a + QStringLiteral("bbb"), a + QStringLiteral("b") + ellipsis},
+        {"a character that would be cut in two", a + QStringLiteral("\U0001F600b"), a + ellipsis},
+        {"millions of characters", QString(3'000'000, u'x'), QString(999, u'x') + ellipsis},
+    };
+    Window1& w = window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.text.toStdString();
+        replyStatus("DeviceInfo", "get", R"({"Manufacturer":")" + text + R"("})");
+        replyStatus("Devices", "get", R"([{"Name":")" + text + R"(","Active":true}])");
+        Window1Testing::FillLiveboxInfo(w);
+        const QStringList rows = Rows(w.lstLiveboxInfo);
+        EXPECT_TRUE(rows.contains(QStringLiteral("Fabricant|") + c.shown));
+        EXPECT_TRUE(rows.contains(c.shown + QStringLiteral("|Actif")));
+    }
+}
+
 TEST_F(InfoTabs, LiveboxOnlyManufacturerWhenEverythingElseFails)
 {
     Window1& w = window();
