@@ -711,7 +711,11 @@ Reply GetUPnPInfo()
 
 Reply GetUSBInfo()
 {
-    return queryOrNothing("Devices", "get", oneMember("expression", "usb"));
+    // A list of device records, each a row of the router tab: as bounded as the devices list.
+    static constexpr std::string_view kListPath[] = {"result", "status"};
+    static constexpr ReplyRead::ListMembers kEntries{kListPath, {}, {}, kMaxDevices};
+    return safely<Reply>(std::nullopt,
+                         [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kEntries); });
 }
 
 Reply GetWifiRadios()

@@ -99,6 +99,7 @@ inline constexpr std::string_view kDeviceAddressMembers[] = {"Address"};
 // its texts, far more than the record's parsed values: a list of more records than
 // this (ten times the largest network the benchmark tries, which no router holds)
 // is refused as unreadable while it is read, so that the rows take 40 MB at most.
+// The USB entries, a row each in the router tab, are bounded alike.
 inline constexpr std::size_t kMaxDevices = 100000;
 // The router's device records (an array), each with the members above when sent.
 Reply GetDevices();

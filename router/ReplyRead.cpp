@@ -490,7 +490,7 @@ private:
                 onPath = true;
                 step = static_cast<std::size_t>(parent.pathStep) + 1;
             } else if (parent.list) {
-                frame.members = object ? &mKept->members : nullptr;
+                frame.members = (object && !mKept->members.empty()) ? &mKept->members : nullptr;
             } else if (parent.members == &mKept->members && !object && !mKept->elementMembers.empty()) {
                 frame.elements = &mKept->elementMembers;
             } else if (parent.elements != nullptr && object) {

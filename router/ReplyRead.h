@@ -39,9 +39,9 @@ inline constexpr std::size_t kMaxValues = std::size_t{2} << 20;
 
 // A list reply read for what is shown of it: the array at `path` from the root
 // object holds records (objects), of which only the members named in `members`
-// are kept; the objects in arrays those members hold (a record's addresses) keep
-// only `elementMembers`, unless it is empty. The rest of the reply is kept whole.
-// Big lists take that much less memory and time.
+// are kept (all of them when it is empty); the objects in arrays those members
+// hold (a record's addresses) keep only `elementMembers`, unless it is empty. The
+// rest of the reply is kept whole. Big lists take that much less memory and time.
 // A list longer than `maxRecords` makes the reply unreadable.
 struct ListMembers {
     std::span<const std::string_view> path;

@@ -322,6 +322,13 @@ TEST(ParseReply, RepliesPastTheLimitsAreUnreadable)
         SCOPED_TRACE(c.records);
         EXPECT_EQ(ReplyRead::Parse(std::string(R"({"status":)") + c.records + "}", &kKept).has_value(), c.read);
     }
+    // Without members named, the records keep them all and only their count is bounded.
+    static constexpr ReplyRead::ListMembers kCounted{kPath, {}, {}, 2};
+    const std::string two = R"({"status":[{"Key":1,"Drop":[{"A":1,"B":2}]},{}]})";
+    const ReplyRead::Reply counted = ReplyRead::Parse(two, &kCounted);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(ReplyRead::Serialize(*counted), two);
+    EXPECT_FALSE(ReplyRead::Parse(R"({"status":[{},{},{}]})", &kCounted));
 }
 
 // A reply owns the memory of its values: what is copied or moved out stays readable.

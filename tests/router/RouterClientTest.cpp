@@ -909,25 +909,31 @@ TEST_F(RouterClient, RepliesPastTheMemoryLimitsAreUnreadable)
     };
     const auto status = [](const std::string& value) { return R"({"result":{"status":)" + value + "}}"; };
     const std::string unreadable = std::string("appel API échoué : ") + kNotALivebox;
+    enum Reader { kDevices, kUsb, kWhole };
     const struct {
         const char* name;
         std::string body;
-        bool devices;        // read by GetDevices, else by CallAPI
-        std::size_t records; // of the devices list; 0: unreadable
+        Reader reader;
+        std::size_t records; // of the list; 0: unreadable
     } cases[] = {
-        {"as many devices as the list shows", status(list("{}", ML::kMaxDevices)), true, ML::kMaxDevices},
-        {"one device more", status(list("{}", ML::kMaxDevices + 1)), true, 0},
-        {"a devices list of 31 MiB of empty records", status(list("{}", kWire / 3)), true, 0},
-        {"the same read whole", status(list("{}", kWire / 3)), false, 0},
-        {"31 MiB of zeros", list("0", kWire / 2), false, 0},
+        {"as many devices as the list shows", status(list("{}", ML::kMaxDevices)), kDevices, ML::kMaxDevices},
+        {"one device more", status(list("{}", ML::kMaxDevices + 1)), kDevices, 0},
+        {"as many USB entries", status(list(R"({"Name":"Port1"})", ML::kMaxDevices)), kUsb, ML::kMaxDevices},
+        {"one USB entry more", status(list(R"({"Name":"Port1"})", ML::kMaxDevices + 1)), kUsb, 0},
+        {"a devices list of 31 MiB of empty records", status(list("{}", kWire / 3)), kDevices, 0},
+        {"the same read whole", status(list("{}", kWire / 3)), kWhole, 0},
+        {"31 MiB of zeros", list("0", kWire / 2), kWhole, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         router.setRawReply("Devices", "get", 200, c.body);
-        const ML::Reply reply = c.devices ? ML::GetDevices() : ML::CallAPI("Devices", "get");
+        const ML::Reply reply = c.reader == kDevices ? ML::GetDevices()
+                                : c.reader == kUsb   ? ML::GetUSBInfo()
+                                                     : ML::CallAPI("Devices", "get");
         ASSERT_EQ(reply.has_value(), c.records > 0);
         if (reply) {
-            EXPECT_EQ(reply->as_array().size(), c.records);
+            const Json& records = c.reader == kUsb ? reply->at_pointer("/result/status") : *reply;
+            EXPECT_EQ(records.as_array().size(), c.records);
         } else {
             EXPECT_EQ(ML::LastError(), unreadable);
         }
