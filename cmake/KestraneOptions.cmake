@@ -28,6 +28,8 @@ if(KESTRANE_FUZZ)
   target_compile_options(kestrane_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kestrane_options INTERFACE -fsanitize=address,undefined)
+  # Test seams that only the fuzz targets may use (EncryptionModule::Testing::SetKeyIterations).
+  target_compile_definitions(kestrane_options INTERFACE KESTRANE_FUZZ)
 endif()
 
 # Maker's addresses: placeholders on a reserved domain; a release sets real ones.

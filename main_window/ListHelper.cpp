@@ -1,5 +1,7 @@
 #include "ListHelper.h"
 
+#include "ShownText.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
@@ -177,7 +179,12 @@ void ResetInfoList(QTreeWidget* list, const QString& widths)
 
 QTreeWidgetItem* AddRow(QTreeWidget* list, const QStringList& cells)
 {
-    auto* item = new QTreeWidgetItem(cells);
+    QStringList shown;
+    shown.reserve(cells.size());
+    for (const QString& cell : cells) {
+        shown << ShownText::Cut(cell);
+    }
+    auto* item = new QTreeWidgetItem(shown);
     list->addTopLevelItem(item);
     return item;
 }

@@ -32,7 +32,7 @@ void SetHeaders(QTreeWidget* list, const QStringList& headers);
 // Empties an information list and sets its headers "Propriété" / "Valeur" and widths.
 void ResetInfoList(QTreeWidget* list, const QString& widths);
 
-// Appends a row of cells at the end of the list.
+// Appends a row of cells at the end of the list, each cut as ShownText::Cut does.
 QTreeWidgetItem* AddRow(QTreeWidget* list, const QStringList& cells);
 // Information list rows: label and value; "── title ──" section; both cells empty.
 QTreeWidgetItem* AddRow(QTreeWidget* list, const QString& label, const QString& value);

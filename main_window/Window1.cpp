@@ -4,6 +4,7 @@
 
 #include "Desktop.h"
 #include "KestraneConfig.h"
+#include "ShownText.h"
 #include "SwitchControl.h"
 #include "TextWrap.h"
 #include "WindowLayout.h"
@@ -422,7 +423,7 @@ void Window1::Event_Opening()
     const Desktop::BusyCursor busy;
     const ModuleLivebox::Action action;
     const QString version = QString::number(KESTRANE_VERSION_MAJOR) + u'.' + QString::number(KESTRANE_VERSION_MINOR);
-    const QString model = QString::fromStdString(ModuleLivebox::GetLiveboxModel());
+    const QString model = ShownText::Cut(QString::fromStdString(ModuleLivebox::GetLiveboxModel()));
     QString title = QStringLiteral("Kestrane v") + version;
     if (!model.isEmpty()) {
         title += QStringLiteral(" — ") + model;

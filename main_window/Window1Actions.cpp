@@ -1,5 +1,6 @@
 // Actions tab: the switches, the light sliders, the ring button and the pass
 // that sets them all from the router.
+#include "ShownText.h"
 #include "SwitchControl.h"
 #include "Window1.h"
 
@@ -63,7 +64,8 @@ void Window1::RefreshAllSwitches()
 
     const QString backupDate = QString::fromStdString(ModuleLivebox::GetLastBackupDate());
     if (!backupDate.isEmpty()) {
-        lblDerniereSauvegarde->setText(QStringLiteral("Dernière sauvegarde : ") + OnOneLine(FormatDateISO(backupDate)));
+        lblDerniereSauvegarde->setText(QStringLiteral("Dernière sauvegarde : ")
+                                       + OnOneLine(ShownText::Cut(FormatDateISO(backupDate))));
     } else {
         lblDerniereSauvegarde->clear();
     }
@@ -90,8 +92,9 @@ void Window1::RefreshAllSwitches()
     std::string reason;
     if (ModuleLivebox::GetLastReboot(bootDate, reason)) {
         lblDernierRedemarrage->setText(QStringLiteral("Dernier redémarrage : ")
-                                       + OnOneLine(FormatDateISO(QString::fromStdString(bootDate))) + u'\n'
-                                       + QStringLiteral("Raison : ") + QString::fromStdString(reason));
+                                       + OnOneLine(ShownText::Cut(FormatDateISO(QString::fromStdString(bootDate))))
+                                       + u'\n' + QStringLiteral("Raison : ")
+                                       + ShownText::Cut(QString::fromStdString(reason)));
     } else {
         lblDernierRedemarrage->clear();
     }

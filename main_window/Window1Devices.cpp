@@ -6,6 +6,7 @@
 #include "JsonRead.h"
 #include "ListHelper.h"
 #include "NetworkInterfaces.h"
+#include "ShownText.h"
 #include "Window1.h"
 #include "WndRenommer.h"
 
@@ -294,7 +295,16 @@ public:
             mBuffer.append(QChar::fromLatin1(c));
         }
     }
-    void endCell() { mCells.ends[mCell++] = mBuffer.size(); }
+    void endCell()
+    {
+        const qsizetype begin = mCell == 0 ? 0 : mCells.ends[mCell - 1];
+        const qsizetype kept = ShownText::KeptLength(QStringView(mBuffer.constData() + begin, mBuffer.size() - begin));
+        if (begin + kept < mBuffer.size()) {
+            mBuffer.resize(begin + kept);
+            mBuffer.append(QChar(0x2026));
+        }
+        mCells.ends[mCell++] = mBuffer.size();
+    }
     DeviceRow::Cells take()
     {
         mCells.text = QString(mBuffer.constData(), mBuffer.size());

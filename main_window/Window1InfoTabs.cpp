@@ -40,7 +40,8 @@ void Window1::FillLiveboxInfo()
 {
     ListHelper::ResetInfoList(lstLiveboxInfo, QStringLiteral("40%,60%"));
 
-    const ModuleLivebox::Reply deviceReply = ModuleLivebox::GetDeviceInfo();
+    // Each reply lives only while it is read: a broken router's can take hundreds of megabytes.
+    ModuleLivebox::Reply deviceReply = ModuleLivebox::GetDeviceInfo();
     if (!deviceReply) {
         ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Erreur"),
                            QStringLiteral("Impossible de récupérer les informations."));
@@ -53,8 +54,8 @@ void Window1::FillLiveboxInfo()
 
     AjouterInfoLivebox(device, QStringLiteral("Manufacturer"), QStringLiteral("Fabricant"));
 
-    const ModuleLivebox::Reply upnpReply = ModuleLivebox::GetUPnPInfo();
-    if (const Json* upnp = ResultObject(upnpReply, "status")) {
+    if (const ModuleLivebox::Reply upnpReply = ModuleLivebox::GetUPnPInfo();
+        const Json* upnp = ResultObject(upnpReply, "status")) {
         AjouterInfoLivebox(upnp, QStringLiteral("ModelName"), QStringLiteral("Nom du modèle"));
         AjouterInfoLivebox(upnp, QStringLiteral("ModelNumber"), QStringLiteral("Numéro du modèle"));
         AjouterInfoLivebox(upnp, QStringLiteral("WANAccessProvider"), QStringLiteral("Nom Familier"));
@@ -76,8 +77,8 @@ void Window1::FillLiveboxInfo()
     }
     AjouterInfoLivebox(device, QStringLiteral("NumberOfReboots"), QStringLiteral("Nombre de redémarrages"));
 
-    const ModuleLivebox::Reply rebootReply = ModuleLivebox::GetRebootInfo();
-    if (const Json* reboot = ResultObject(rebootReply, "status")) {
+    if (const ModuleLivebox::Reply rebootReply = ModuleLivebox::GetRebootInfo();
+        const Json* reboot = ResultObject(rebootReply, "status")) {
         AjouterInfoLivebox(reboot, QStringLiteral("BootCounter"), QStringLiteral("Nombre total de redémarrages"));
     }
 
@@ -94,14 +95,16 @@ void Window1::FillLiveboxInfo()
             ListHelper::AddRow(lstLiveboxInfo, QString::fromUtf8(row.label), OuiNon(*value));
         }
     }
+    // The device object is read no further.
+    deviceReply = ModuleLivebox::Reply();
 
     const QString firewallLevel = QString::fromStdString(ModuleLivebox::GetFirewallLevel());
     if (!firewallLevel.isEmpty()) {
         ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Niveau du firewall"), TraduireFirewallLevel(firewallLevel));
     }
 
-    const ModuleLivebox::Reply wanReply = ModuleLivebox::GetWANStatus();
-    if (const auto wanState = Text(ResultObject(wanReply, "data"), "WanState")) {
+    if (const ModuleLivebox::Reply wanReply = ModuleLivebox::GetWANStatus();
+        const auto wanState = Text(ResultObject(wanReply, "data"), "WanState")) {
         const bool up = wanState->compare(QLatin1String("up"), Qt::CaseInsensitive) == 0;
         ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("État Internet"),
                            up ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
@@ -111,8 +114,8 @@ void Window1::FillLiveboxInfo()
     ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Téléphonie"),
                        telephony ? QStringLiteral("Disponible") : QStringLiteral("Non disponible"));
 
-    const ModuleLivebox::Reply memoryReply = ModuleLivebox::GetMemoryStatus();
-    if (const Json* memory = ResultObject(memoryReply, "status")) {
+    if (const ModuleLivebox::Reply memoryReply = ModuleLivebox::GetMemoryStatus();
+        const Json* memory = ResultObject(memoryReply, "status")) {
         if (const auto total = Integer(memory, "Total")) {
             ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Mémoire totale"), FormatMemoire(*total));
         }
@@ -206,10 +209,9 @@ void Window1::FillWifiInfo()
 {
     ListHelper::ResetInfoList(lstWifiInfo, QStringLiteral("50%,50%"));
 
-    const ModuleLivebox::Reply radiosReply = ModuleLivebox::GetWifiRadios();
-    const Json* status = ResultObject(radiosReply, "status");
-    if (const Json* radios = Object(status, "wlanradio")) {
-        const Json* accessPoints = Object(status, "wlanvap");
+    if (const ModuleLivebox::Reply radiosReply = ModuleLivebox::GetWifiRadios();
+        const Json* radios = Object(ResultObject(radiosReply, "status"), "wlanradio")) {
+        const Json* accessPoints = Object(ResultObject(radiosReply, "status"), "wlanvap");
         ForEachMember(*radios, [&](const QString& name, const Json& radio) {
             if (radio.is_object()) {
                 AjouterRadio(radio, TrouverVAPPourRadio(accessPoints, name));
@@ -387,8 +389,8 @@ void Window1::FillLANInfo()
 {
     ListHelper::ResetInfoList(lstLANInfo, QStringLiteral("50%,50%"));
 
-    const ModuleLivebox::Reply dhcpReply = ModuleLivebox::GetDHCPConfig();
-    if (const Json* pool = Object(ResultObject(dhcpReply, "status"), "default")) {
+    if (const ModuleLivebox::Reply dhcpReply = ModuleLivebox::GetDHCPConfig();
+        const Json* pool = Object(ResultObject(dhcpReply, "status"), "default")) {
         ListHelper::AddSection(lstLANInfo, QStringLiteral("Configuration DHCP"));
         const struct {
             const char* key;

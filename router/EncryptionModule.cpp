@@ -12,9 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 namespace EncryptionModule {
 
@@ -46,60 +44,27 @@ struct KeyAndIv {
     }
 };
 
-// EVP_BytesToKey for AES-256-CFB128 with SHA-512 and 1000 iterations.
+#ifdef KESTRANE_FUZZ
+int& iterations()
+{
+    static int count = kIterations;
+    return count;
+}
+#else
+constexpr int iterations()
+{
+    return kIterations;
+}
+#endif
+
+// EVP_BytesToKey for AES-256-CFB128 with SHA-512 and 1000 iterations, at every
+// use: the key and IV are never kept.
 bool deriveKey(const std::string& salt, const std::string& machineId, KeyAndIv& out)
 {
     const int keyLength =
         EVP_BytesToKey(EVP_aes_256_cfb128(), EVP_sha512(), bytes(salt), bytes(machineId),
-                       static_cast<int>(machineId.size()), kIterations, out.key.data(), out.iv.data());
+                       static_cast<int>(machineId.size()), iterations(), out.key.data(), out.iv.data());
     return keyLength == EVP_CIPHER_get_key_length(EVP_aes_256_cfb128());
-}
-
-// The derivation costs 1000 SHA-512 rounds and depends only on the salt and the
-// identifier, which barely change in a process: keep the last few results.
-class KeyCache {
-public:
-    bool get(const std::string& salt, const std::string& machineId, KeyAndIv& out)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& entry : entries_) {
-            if (entry->salt == salt && entry->machineId == machineId) {
-                out.key = entry->keyIv.key;
-                out.iv = entry->keyIv.iv;
-                return true;
-            }
-        }
-        auto entry = std::make_unique<Entry>();
-        entry->salt = salt;
-        entry->machineId = machineId;
-        if (!deriveKey(salt, machineId, entry->keyIv)) {
-            return false;
-        }
-        out.key = entry->keyIv.key;
-        out.iv = entry->keyIv.iv;
-        // Stored data with arbitrary salts must not grow the cache without bound.
-        if (entries_.size() >= kCapacity) {
-            entries_.erase(entries_.begin());
-        }
-        entries_.push_back(std::move(entry));
-        return true;
-    }
-
-private:
-    struct Entry {
-        std::string salt;
-        std::string machineId;
-        KeyAndIv keyIv;
-    };
-    static constexpr std::size_t kCapacity = 4;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Entry>> entries_;
-};
-
-bool cachedKey(const std::string& salt, const std::string& machineId, KeyAndIv& out)
-{
-    static KeyCache cache;
-    return cache.get(salt, machineId, out);
 }
 
 std::optional<std::string> sha512(const std::string& data)
@@ -158,7 +123,7 @@ std::string Encrypt(const std::string& machineId, const std::string& password)
     const auto digest = sha512(password);
     KeyAndIv keyIv;
     const std::string salt(kSalt);
-    if (!digest || !cachedKey(salt, machineId, keyIv)) {
+    if (!digest || !deriveKey(salt, machineId, keyIv)) {
         return {};
     }
     const auto cipherText = runCipher(true, keyIv, password);
@@ -179,7 +144,7 @@ std::string Decrypt(const std::string& machineId, const std::string& stored)
         return {};
     }
     KeyAndIv keyIv;
-    if (!cachedKey(data.substr(0, kSaltLength), machineId, keyIv)) {
+    if (!deriveKey(data.substr(0, kSaltLength), machineId, keyIv)) {
         return {};
     }
     const std::string cipherText = data.substr(kSaltLength, data.size() - kSaltLength - kDigestLength);
@@ -225,6 +190,13 @@ void SetMachineIdSource(MachineIdSource source)
 {
     machineIdSource() = std::move(source);
 }
+
+#ifdef KESTRANE_FUZZ
+void SetKeyIterations(int count)
+{
+    iterations() = count;
+}
+#endif
 
 } // namespace Testing
 

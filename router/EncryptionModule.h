@@ -21,6 +21,11 @@ namespace Testing {
 // when reading it failed.
 using MachineIdSource = std::function<bool(std::string& id, std::string& error)>;
 void SetMachineIdSource(MachineIdSource source);
+#ifdef KESTRANE_FUZZ
+// The fuzz build only: the key derivation's iteration count (1000 unless changed),
+// so that the fuzzer runs the whole path many times faster.
+void SetKeyIterations(int count);
+#endif
 } // namespace Testing
 
 } // namespace EncryptionModule

@@ -107,10 +107,11 @@ struct Exchange {
 Reply parseReply(const std::string& body, const ReplyRead::ListMembers* kept)
 {
     return safely<Reply>(std::nullopt, [&]() -> Reply {
-        if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const std::string_view text = ReplyRead::SkipByteOrderMark(body);
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
             return Json(boost::json::object());
         }
-        return ReplyRead::Parse(body, kept);
+        return ReplyRead::Parse(text, kept);
     });
 }
 
@@ -750,7 +751,11 @@ Reply GetUPnPInfo()
 
 Reply GetUSBInfo()
 {
-    return queryOrNothing("Devices", "get", oneMember("expression", "usb"));
+    // A list of device records, each a row of the router tab: as bounded as the devices list.
+    static constexpr std::string_view kListPath[] = {"result", "status"};
+    static constexpr ReplyRead::ListMembers kEntries{kListPath, {}, {}, kMaxDevices};
+    return safely<Reply>(std::nullopt,
+                         [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kEntries); });
 }
 
 Reply GetWifiRadios()
@@ -775,25 +780,40 @@ Reply GetEthernetPorts()
 
 // ---- Devices ------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::string_view kDeviceListPath[] = {"result", "status"};
+constexpr ReplyRead::ListMembers kDeviceList{kDeviceListPath, kDeviceMembers, kDeviceAddressMembers, kMaxDevices};
+
+// The list of a devices reply read with kDeviceList.
+Reply deviceRecords(Reply reply)
+{
+    if (!reply) {
+        return std::nullopt;
+    }
+    Json* result = reply->is_object() ? reply->get_object().if_contains("result") : nullptr;
+    Json* status = (result != nullptr && result->is_object()) ? result->get_object().if_contains("status") : nullptr;
+    if (status == nullptr || !status->is_array()) {
+        gState.lastErr = kDevicesUnavailable;
+        return std::nullopt;
+    }
+    reply.narrowTo(*status);
+    return reply;
+}
+
+} // namespace
+
 Reply GetDevices()
 {
     return safely<Reply>(std::nullopt, []() -> Reply {
-        static constexpr std::string_view kListPath[] = {"result", "status"};
-        static constexpr ReplyRead::ListMembers kKept{kListPath, kDeviceMembers, kDeviceAddressMembers};
-        Reply reply = callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kKept);
-        if (!reply) {
-            return std::nullopt;
-        }
-        Json* result = reply->is_object() ? reply->get_object().if_contains("result") : nullptr;
-        Json* status =
-            (result != nullptr && result->is_object()) ? result->get_object().if_contains("status") : nullptr;
-        if (status == nullptr || !status->is_array()) {
-            gState.lastErr = kDevicesUnavailable;
-            return std::nullopt;
-        }
-        reply.narrowTo(*status);
-        return reply;
+        return deviceRecords(
+            callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kDeviceList));
     });
+}
+
+Reply ParseDevicesReply(const std::string& body)
+{
+    return safely<Reply>(std::nullopt, [&]() -> Reply { return deviceRecords(parseReply(body, &kDeviceList)); });
 }
 
 bool SetDeviceName(const std::string& key, const std::string& name)

@@ -40,9 +40,9 @@ std::string ExtractSessid(const std::string& setCookie);
 // Text of a failed exchange: 0 means "not a transport failure" (unreadable
 // reply); negative codes are the transport codes listed in the .cpp.
 std::string NetworkErrorMessage(long code);
-// A reply body as JSON: empty or blank gives {}, bytes that are not UTF-8 and
-// escaped lone surrogates become U+FFFD, text that is not JSON or nests deeper
-// than ReplyRead::kMaxDepth gives nothing.
+// A reply body as JSON: a byte-order mark before it is skipped, empty or blank
+// gives {}, bytes that are not UTF-8 and escaped lone surrogates become U+FFFD,
+// text that is not JSON or that ReplyRead::Parse refuses gives nothing.
 Reply ParseReply(const std::string& body);
 // The newest record of a "NMC.Reboot.Reboot" / "get" reply: its boot date and the
 // label of its reason; false when the reply does not give both.
@@ -126,8 +126,18 @@ consteval std::size_t DeviceMemberIndex(const std::string_view (&members)[N], st
     }
     throw "not a member the devices call keeps";
 }
+
+// The devices list shows a row per record, and a row costs about 400 bytes besides
+// its texts, far more than the record's parsed values: a list of more records than
+// this (ten times the largest network the benchmark tries, which no router holds)
+// is refused as unreadable while it is read, so that the rows take 40 MB at most.
+// The USB entries, a row each in the router tab, are bounded alike.
+inline constexpr std::size_t kMaxDevices = 100000;
 // The router's device records (an array), each with the members above when sent.
 Reply GetDevices();
+// The device records of a "Devices" / "get" reply body, read as GetDevices reads
+// them (nothing when it gives none); public so that it can be tested on its own.
+Reply ParseDevicesReply(const std::string& body);
 bool SetDeviceName(const std::string& key, const std::string& name);
 bool DeleteDevice(const std::string& key);
 bool HasDeviceSchedule(const std::string& key);

@@ -27,15 +27,27 @@ using Json = boost::json::value;
 // under ten levels, and nothing walks a reply recursively beyond this.
 inline constexpr std::size_t kMaxDepth = 256;
 
+// The byte cap of a reply bounds the wire, these its parsed form: a reply whose
+// values would take more memory than kMaxParsedBytes, or number more than
+// kMaxValues, is refused as unreadable while it is read. Real replies hold a
+// value every 30 bytes or so and a few thousand values at most (the largest seen,
+// a list of 70 devices, 7 800; a list of 10 000 devices of the test router holds
+// 350 000, of which 110 000 are kept when only the members shown are read). A
+// value takes 24 bytes in the parsed form, `[0,0,…]` 12 times its text.
+inline constexpr std::size_t kMaxParsedBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxValues = std::size_t{2} << 20;
+
 // A list reply read for what is shown of it: the array at `path` from the root
 // object holds records (objects), of which only the members named in `members`
-// are kept; the objects in arrays those members hold (a record's addresses) keep
-// only `elementMembers`, unless it is empty. The rest of the reply is kept whole.
-// Big lists take that much less memory and time.
+// are kept (all of them when it is empty); the objects in arrays those members
+// hold (a record's addresses) keep only `elementMembers`, unless it is empty. The
+// rest of the reply is kept whole. Big lists take that much less memory and time.
+// A list longer than `maxRecords` makes the reply unreadable.
 struct ListMembers {
     std::span<const std::string_view> path;
     std::span<const std::string_view> members;
     std::span<const std::string_view> elementMembers;
+    std::size_t maxRecords = kMaxValues;
 };
 
 // A parsed reply, or nothing: optional's interface over a value whose parts all
@@ -80,12 +92,17 @@ private:
     std::optional<Json> mValue;
 };
 
-// A JSON text as a value: nothing when it is not JSON or nests deeper than
-// kMaxDepth. Bytes that are not UTF-8 and escaped lone surrogates become U+FFFD.
-// With `kept`, the records of the list it names keep only the members it names.
+// A JSON text as a value: nothing when it is not JSON, nests deeper than
+// kMaxDepth, passes the limits above or holds a number too large for a double.
+// Bytes that are not UTF-8 and escaped lone surrogates become U+FFFD. Numbers are read as their text says, rounded
+// correctly. With `kept`, the records of the list it names keep only the members
+// it names.
 Reply Parse(std::string_view text, const ListMembers* kept = nullptr);
+// The text without the UTF-8 byte-order mark it may start with.
+std::string_view SkipByteOrderMark(std::string_view text);
 // The compact text of a value, members in their order; invalid UTF-8 in its
-// strings comes out as U+FFFD.
+// strings comes out as U+FFFD, and a number that is not finite (which JSON
+// cannot hold) as null.
 std::string Serialize(const Json& value);
 
 // The member of `object` under `key`: nullptr when `object` is null or no object,
@@ -103,7 +120,9 @@ const Json* Object(const Json* object, std::string_view key);
 // Follows object members from `root`; nullptr when a step is not an object.
 const Json* ObjectPath(const Json* root, std::initializer_list<std::string_view> path);
 
-// A string as sent, a number in decimal; nothing for any other kind.
+// A string as sent, a number in decimal; nothing for any other kind. A fraction
+// is the shortest text that reads back as the same number, in plain decimal from
+// 1e-5 to below 1e15 ("100000.0", "0.0001", "2.75"), in exponent form beyond.
 std::optional<std::string> Text(const Json* value);
 // A signed 64-bit integer: an integral number or a fraction truncated toward zero;
 // nothing when out of range or of another kind.

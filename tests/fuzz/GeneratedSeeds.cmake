@@ -26,3 +26,14 @@ kestrane_fuzz_seed(devices deep-member.json "${deep}")
 string(REPEAT "A" 1048576 huge)
 kestrane_fuzz_seed(reply login-huge-contextid.json
   "{\"status\":0,\"data\":{\"contextID\":\"${huge}\",\"username\":\"admin\",\"groups\":\"http,admin\"}}")
+
+# One record more than the devices list holds (ModuleLivebox::kMaxDevices, 100 000):
+# refused as it is read.
+string(REPEAT "{}," 100000 records)
+kestrane_fuzz_seed(devices too-many-records.json "{\"result\":{\"status\":[${records}{}]}}")
+
+# As many values as a reply may hold (ReplyRead::kMaxValues, 2 Mi: the array and its
+# numbers), then one more (4 MiB each).
+string(REPEAT "0," 2097150 zeros)
+kestrane_fuzz_seed(reply values-at-the-limit.json "[${zeros}0]")
+kestrane_fuzz_seed(reply values-past-the-limit.json "[${zeros}0,0]")

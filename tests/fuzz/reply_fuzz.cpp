@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!ModuleLivebox::RebootReasonLabel(shutdownReason, bootReason).empty());
 
     const ModuleLivebox::Reply reply = ModuleLivebox::ParseReply(body);
-    if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+    const std::string_view text = ReplyRead::SkipByteOrderMark(body);
+    const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    if (blank) {
         FUZZ_CHECK(reply && reply->is_object());
     }
     static_cast<void>(ModuleLivebox::ReplyIsSuccess(reply));
@@ -92,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return kept;
     };
-    const ReplyRead::Reply list = ReplyRead::Parse(body, &kKept);
-    FUZZ_CHECK(list.has_value() == (body.find_first_not_of(" \t\r\n") != std::string::npos));
+    const ReplyRead::Reply list = ReplyRead::Parse(text, &kKept);
+    FUZZ_CHECK(list.has_value() == !blank);
     if (list) {
         Json expected = *reply;
         if (Json* records = const_cast<Json*>(ReplyRead::Path(&expected, {"result", "status"}));

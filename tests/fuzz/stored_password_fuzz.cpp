@@ -7,6 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::Isolate();
+#ifdef KESTRANE_FUZZ
+    // One round of the key derivation in place of 1000: the same path, a thousand
+    // times faster. The replay of the corpus runs the real count.
+    EncryptionModule::Testing::SetKeyIterations(1);
+#endif
     const std::string machineId = TestEnvironment::kMachineId;
     const std::string input = FuzzSupport::Text(data, size);
 

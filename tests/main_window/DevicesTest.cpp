@@ -225,16 +225,51 @@ TEST_F(Devices, RecordsOfEveryShape)
     EXPECT_TRUE(Desktop::Testing::records().empty());
 }
 
+// A cell shows at most a thousand characters of a router text, "…" at the end.
+TEST_F(Devices, LongTextsAreCutInTheirCells)
+{
+    const std::string name(5000, 'n');
+    const std::string key(1000, 'k');
+    router.setRawReply("Devices", "get", 200,
+                       ReplyWithDevices(("[{\"Name\":\"" + name + "\",\"Key\":\"" + key
+                                         + "\",\"Active\":true,"
+                                           "\"IPAddress\":\"192.168.1.2"
+                                         + std::string(2000, '0') + "\"}]")
+                                            .c_str()));
+    Window1Testing::FillDevices(window());
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_EQ(row->text(0), QString(999, u'n') + ellipsis);
+    EXPECT_EQ(row->data(0, Qt::ToolTipRole).toString(), row->text(0));
+    EXPECT_EQ(row->text(1), QStringLiteral("Connecté"));
+    EXPECT_EQ(row->text(3), QString(QStringLiteral("192.168.1.2") + QString(2000, u'0')).left(999) + ellipsis);
+    EXPECT_EQ(row->text(4), QString(1000, u'k'));
+    // The record keeps what the router sent.
+    EXPECT_EQ(DeviceRow::From(list->topLevelItem(0))->Record().as_object().at("Name").as_string(), name);
+}
+
 TEST_F(Devices, FailedRefreshKeepsEverything)
 {
+    // More records than the list may hold rows (each an empty object).
+    std::string tooMany = "[{}";
+    for (std::size_t i = 0; i < ModuleLivebox::kMaxDevices; ++i) {
+        tooMany += ",{}";
+    }
+    tooMany += ']';
     const struct {
         const char* name;
         Fault fault;
-        const char* body;
+        std::string body;
+        const char* lastError;
     } cases[] = {
-        {"connection dropped", Fault::Drop, nullptr},
-        {"unreadable reply", Fault::NonJson, nullptr},
-        {"no device array", Fault::None, R"({"result":{"status":{"Name":"x"}}})"},
+        {"connection dropped", Fault::Drop, "", "appel API échoué : la connexion réseau a été interrompue."},
+        {"unreadable reply", Fault::NonJson, "",
+         "appel API échoué : l'appareil à cette adresse ne répond pas comme une Livebox."},
+        {"more devices than rows", Fault::None, ReplyWithDevices(tooMany.c_str()),
+         "appel API échoué : l'appareil à cette adresse ne répond pas comme une Livebox."},
+        {"no device array", Fault::None, R"({"result":{"status":{"Name":"x"}}})",
+         "la liste des appareils est momentanément indisponible."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +282,7 @@ TEST_F(Devices, FailedRefreshKeepsEverything)
         }
         Window1Testing::FillDevices(window());
         const QString lastError = QString::fromStdString(ModuleLivebox::LastError());
-        EXPECT_FALSE(lastError.isEmpty());
+        EXPECT_EQ(lastError, QString::fromUtf8(c.lastError));
         const auto boxes = MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes.front().text, QStringLiteral("Impossible de rafraîchir la liste : ") + lastError
@@ -255,7 +290,6 @@ TEST_F(Devices, FailedRefreshKeepsEverything)
         EXPECT_EQ(Rows(list), kDefaultRows);
         EXPECT_EQ(ListHelper::ColumnWidthsText(list), QStringLiteral("160,80,95,100,125,*"));
     }
-    EXPECT_EQ(ModuleLivebox::LastError(), "la liste des appareils est momentanément indisponible.");
 }
 
 // A record nested far beyond what any router sends makes the whole reply unreadable:

@@ -211,6 +211,84 @@ TEST_F(InfoTabs, LiveboxWithoutDeviceInformation)
     }
 }
 
+// A number read as text shows in decimal: the shortest text that reads back as the
+// very number the router wrote, in plain digits between 1e-5 and 1e15.
+TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
+{
+    const struct {
+        const char* number; // as the router writes it
+        const char* shown;  // nullptr: the reply is unreadable
+    } cases[] = {
+        {"12", "12"},
+        {"-7", "-7"},
+        {"100000.0", "100000.0"},
+        {"1E5", "100000.0"},
+        {"0.0001", "0.0001"},
+        {"2.75", "2.75"},
+        {"0.1", "0.1"},
+        {"907.86666176031372", "907.8666617603137"},
+        {"0.30000000000000004", "0.30000000000000004"},
+        {"1e-5", "0.00001"},
+        {"9.99e-6", "9.99e-06"},
+        {"999999999999999.9", "999999999999999.9"},
+        {"1e15", "1e+15"},
+        {"1e20", "1e+20"},
+        {"18446744073709551616", "1.8446744073709552e+19"},
+        {"-0.0", "-0.0"},
+        {"0e400", "0.0"},
+        {"-0.000e99999", "-0.0"},
+        {"1e-400", "0.0"},
+        {"4.9e-324", "5e-324"},
+        {"1e400", nullptr},
+        {"-1.8e308", nullptr},
+        {"0.001e311", "1e+308"},
+        {"0.01e311", nullptr},
+    };
+    Window1& w = window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        replyStatus("DeviceInfo", "get",
+                    std::string(R"({"Manufacturer":"Sagemcom","NumberOfReboots":)") + c.number + "}");
+        Window1Testing::FillLiveboxInfo(w);
+        const QStringList rows = Rows(w.lstLiveboxInfo);
+        if (c.shown == nullptr) {
+            EXPECT_EQ(rows, Texts({"Erreur|Impossible de récupérer les informations."}));
+        } else {
+            EXPECT_EQ(rows.filter(QStringLiteral("Nombre de redémarrages|")),
+                      QStringList{QStringLiteral("Nombre de redémarrages|") + QString::fromUtf8(c.shown)});
+        }
+    }
+}
+
+// A router text far longer than a list can show is cut, "…" at its end, as a value
+// and as a label: Qt lays a cell's text out whole, at some 36 bytes a character.
+TEST_F(InfoTabs, LongTextsAreCutWhereTheyShow)
+{
+    const QString a(998, u'a');
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"as long as a cell shows", a + QStringLiteral("bb"), a + QStringLiteral("bb")},
+        {"one character more", a + QStringLiteral("bbb"), a + QStringLiteral("b") + ellipsis},
+        {"a character that would be cut in two", a + QStringLiteral("\U0001F600b"), a + ellipsis},
+        {"millions of characters", QString(3'000'000, u'x'), QString(999, u'x') + ellipsis},
+    };
+    Window1& w = window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.text.toStdString();
+        replyStatus("DeviceInfo", "get", R"({"Manufacturer":")" + text + R"("})");
+        replyStatus("Devices", "get", R"([{"Name":")" + text + R"(","Active":true}])");
+        Window1Testing::FillLiveboxInfo(w);
+        const QStringList rows = Rows(w.lstLiveboxInfo);
+        EXPECT_TRUE(rows.contains(QStringLiteral("Fabricant|") + c.shown));
+        EXPECT_TRUE(rows.contains(c.shown + QStringLiteral("|Actif")));
+    }
+}
+
 TEST_F(InfoTabs, LiveboxOnlyManufacturerWhenEverythingElseFails)
 {
     Window1& w = window();

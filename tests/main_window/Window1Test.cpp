@@ -270,6 +270,7 @@ TEST_F(Window1Test, ResizingGrowsTheTabPanelAndWhatFollowsItsWidth)
 
 TEST_F(Window1Test, TitleNamesTheModelWhenTheRouterGivesOne)
 {
+    const std::string longModel(5000, 'M');
     struct Case {
         const char* name;
         const char* model; // nullptr: the router answers with an error
@@ -277,6 +278,8 @@ TEST_F(Window1Test, TitleNamesTheModelWhenTheRouterGivesOne)
     };
     const std::vector<Case> cases = {
         {"model", "Livebox 6", QStringLiteral("Kestrane v1.1 \u2014 Livebox 6")},
+        {"model far too long", longModel.c_str(),
+         QStringLiteral("Kestrane v1.1 \u2014 ") + QString(999, u'M') + QChar(0x2026)},
         {"empty model", "", QStringLiteral("Kestrane v1.1")},
         {"error reply", nullptr, QStringLiteral("Kestrane v1.1")},
     };
@@ -494,6 +497,17 @@ TEST_F(Window1Test, BackupAndRestartLabels)
     setBackupDate("2024-03");
     window->RefreshAllSwitches();
     EXPECT_EQ(window->lblDerniereSauvegarde->text(), QStringLiteral("Dernière sauvegarde : 2024-03"));
+
+    // A text far longer than a label shows is cut, "…" at its end; so is a reason.
+    const std::string longText(100000, 'x');
+    const QString cut = QString(999, u'x') + QChar(0x2026);
+    setBackupDate(longText.c_str());
+    router.editState([&](Json& state) { state["rebootRecords"]["3"]["ShutdownReason"] = longText; });
+    window->RefreshAllSwitches();
+    EXPECT_EQ(window->lblDerniereSauvegarde->text(), QStringLiteral("Dernière sauvegarde : ") + cut);
+    EXPECT_EQ(window->lblDernierRedemarrage->text(),
+              QString(QStringLiteral("Dernier redémarrage : ") + onOneLine("2024-07-01T22:30:00Z")
+                      + QStringLiteral("\nRaison : ") + cut));
 
     // No date and no restart record: both labels are emptied.
     setBackupDate("");

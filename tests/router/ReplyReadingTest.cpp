@@ -5,12 +5,16 @@
 #include "ModuleLivebox.h"
 #include "ReplyRead.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
 #include <cerrno>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -226,6 +230,105 @@ TEST(ParseReply, ListRecordsKeepOnlyTheNamedMembers)
             EXPECT_EQ(ReplyRead::Serialize(*reply), *c.expected);
         }
     }
+}
+
+// Bytes that are not UTF-8 become U+FFFD exactly as QString::fromUtf8 makes them,
+// also where the reader hands a string over in parts (after escapes) that cut a
+// sequence in two.
+TEST(ParseReply, InvalidUtf8IsRepairedAsQtRepairsIt)
+{
+    // Bytes that make valid, invalid, overlong, cut and surrogate sequences.
+    const std::string_view pieces[] = {"a",        "\\n",          "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                       "\xC3",     "\xE2\x82",     "\xF0\x9F", "\x80",         "\xBF",
+                                       "\xFF",     "\xC0\xAF",     "\xE0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                       "\xEF\xBF", "\xEF\xBF\xBF", "\xF5",     "\xE0\xA0",     "\xF8\x88"};
+    std::mt19937 random(20240517);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::string escaped; // as the router writes it
+        std::string raw;     // the string's bytes
+        const int count = static_cast<int>(random() % 4000);
+        for (int i = 0; i < count; ++i) {
+            const std::string_view piece = pieces[random() % std::size(pieces)];
+            escaped += piece;
+            raw += piece == "\\n" ? std::string_view("\n") : piece;
+        }
+        const QByteArray expected = QString::fromUtf8(QByteArray("x") + QByteArray::fromStdString(raw)).toUtf8().mid(1);
+        // As a value, and as a key.
+        const ML::Reply value = ML::ParseReply("[\"" + escaped + "\"]");
+        ASSERT_TRUE(value);
+        EXPECT_EQ(std::string_view(value->as_array().at(0).as_string()), expected.toStdString());
+        const ML::Reply key = ML::ParseReply("{\"" + escaped + "\":0}");
+        ASSERT_TRUE(key);
+        EXPECT_EQ(std::string_view(key->as_object().begin()->key()), expected.toStdString());
+    }
+}
+
+// The parsed form is bounded while it is read: a reply past a limit is unreadable
+// at once, one at the limit is read whole.
+TEST(ParseReply, RepliesPastTheLimitsAreUnreadable)
+{
+    const auto list = [](std::size_t count, std::string_view element) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i) {
+            text.append(i == 0 ? "" : ",").append(element);
+        }
+        return text + "]";
+    };
+    // The array counts as a value too.
+    const std::size_t elements = ReplyRead::kMaxValues - 1;
+    // A value takes 24 bytes, a string its bytes too: U+FFFD takes 3 for each bad one.
+    const std::string overBudget = "\"" + std::string(ReplyRead::kMaxParsedBytes / 3 + 1, '\xFF') + "\"";
+    const struct {
+        const char* name;
+        std::string body;
+        std::size_t size; // 0: unreadable
+    } cases[] = {
+        {"numbers up to the count of values", list(elements, "0"), elements},
+        {"one number more", list(elements + 1, "0"), 0},
+        {"empty objects up to the count", list(elements, "{}"), elements},
+        {"one object more", list(elements + 1, "{}"), 0},
+        {"members count as values", "[" + list(elements / 2, "{\"k\":0}").substr(1), elements / 2},
+        {"one member more", "[" + list(elements / 2 + 1, "{\"k\":0}").substr(1), 0},
+        {"a string whose repair passes the budget", overBudget, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ML::Reply reply = ML::ParseReply(c.body);
+        ASSERT_EQ(reply.has_value(), c.size > 0);
+        if (reply) {
+            EXPECT_EQ(reply->as_array().size(), c.size);
+        }
+    }
+    // Within the budget, the same string is read.
+    const ML::Reply repaired = ML::ParseReply("\"" + std::string(1 << 20, '\xFF') + "\"");
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(repaired->as_string().size(), std::size_t{3} << 20);
+
+    // A list read for what is shown of it holds at most its count of records; what the
+    // records hold does not count for that.
+    static constexpr std::string_view kPath[] = {"status"};
+    static constexpr std::string_view kMembers[] = {"Key"};
+    static constexpr ReplyRead::ListMembers kKept{kPath, kMembers, {}, 3};
+    const struct {
+        const char* records;
+        bool read;
+    } lists[] = {
+        {R"([{"Key":[1,2,3,4,5]},{},{"Drop":[1,2,3,4]}])", true},
+        {R"([{},{},{},{}])", false},
+        {R"([0,"a",[],{}])", false},
+    };
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.records);
+        EXPECT_EQ(ReplyRead::Parse(std::string(R"({"status":)") + c.records + "}", &kKept).has_value(), c.read);
+    }
+    // Without members named, the records keep them all and only their count is bounded.
+    static constexpr ReplyRead::ListMembers kCounted{kPath, {}, {}, 2};
+    const std::string two = R"({"status":[{"Key":1,"Drop":[{"A":1,"B":2}]},{}]})";
+    const ReplyRead::Reply counted = ReplyRead::Parse(two, &kCounted);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(ReplyRead::Serialize(*counted), two);
+    EXPECT_FALSE(ReplyRead::Parse(R"({"status":[{},{},{}]})", &kCounted));
 }
 
 // A reply owns the memory of its values: what is copied or moved out stays readable.

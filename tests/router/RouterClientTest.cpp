@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/value_from.hpp>
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
@@ -778,6 +782,81 @@ TEST_F(RouterClient, ServiceCallFailuresAndErrorReplies)
     EXPECT_EQ(ML::LastError(), kCannotConnect);
 }
 
+// A byte-order mark before a reply is skipped, the login's included; only one.
+TEST_F(RouterClient, ByteOrderMarkBeforeAReplyIsSkipped)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    router.setRawReply(kLoginService, kLoginMethod, 200, bom + R"({"status":0,"data":{"contextID":"ABC"}})");
+    EXPECT_TRUE(ML::Connect());
+    const struct {
+        const char* name;
+        std::string body;
+        std::optional<std::string> read; // compact text; nothing when unreadable
+    } cases[] = {
+        {"before an object", bom + R"({"result":{"status":true}})", R"({"result":{"status":true}})"},
+        {"before white space", bom + " \r\n", "{}"},
+        {"alone", bom, "{}"},
+        {"kept inside a string", bom + "{\"n\":\"" + bom + "\"}", "{\"n\":\"" + bom + "\"}"},
+        {"twice", bom + bom + R"({"result":{}})", std::nullopt},
+        {"after white space", " " + bom + R"({"result":{}})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router.setRawReply("NMC.Wifi", "get", 200, c.body);
+        const ML::Reply reply = ML::CallAPI("NMC.Wifi", "get");
+        ASSERT_EQ(reply.has_value(), c.read.has_value());
+        if (reply) {
+            EXPECT_EQ(ReplyRead::Serialize(*reply), *c.read);
+        } else {
+            EXPECT_EQ(ML::LastError(), std::string("appel API échoué : ") + kNotALivebox);
+        }
+    }
+}
+
+// What goes back to the router is JSON: a number read from a reply keeps its value,
+// and a number JSON cannot hold goes as null.
+TEST_F(RouterClient, NumbersWrittenBackAreJson)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::optional<std::string> fromRouter; // the number as a reply held it, or:
+        Json built;                            // a value made here
+        const char* sent;                      // the parameters on the wire
+    } cases[] = {
+        {"integer", "42", {}, R"({"v":42})"},
+        {"fraction", "2.75", {}, R"({"v":2.75E0})"},
+        {"long decimal", "907.86666176031372", {}, R"({"v":9.078666617603137E2})"},
+        {"zero with a huge exponent", "0e400", {}, R"({"v":0E0})"},
+        {"too close to zero", "-1e-400", {}, R"({"v":-0E0})"},
+        {"not a number", std::nullopt, std::numeric_limits<double>::quiet_NaN(), R"({"v":null})"},
+        {"infinite", std::nullopt, infinity, R"({"v":null})"},
+        {"nested", std::nullopt, boost::json::value_from(std::vector<double>{1.5, -infinity}), R"({"v":[1.5E0,null]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json value = c.built;
+        ML::Reply reply;
+        if (c.fromRouter) {
+            router.setRawReply("NMC.Wifi", "get", 200, R"({"result":{"status":)" + *c.fromRouter + "}}");
+            reply = ML::CallAPI("NMC.Wifi", "get");
+            ASSERT_TRUE(reply);
+            value = reply->at_pointer("/result/status");
+        }
+        boost::json::object parameters;
+        parameters["v"] = value;
+        router.clearRequests();
+        ML::CallAPIVoid("NMC.Wifi", "set", Json(parameters));
+        ASSERT_EQ(calls().size(), 1u);
+        EXPECT_EQ(calls().back().body, wireBody("NMC.Wifi", "set", c.sent));
+        // The router reads it back as the same number.
+        EXPECT_TRUE(calls().back().parameters.is_object());
+        if (c.fromRouter) {
+            EXPECT_EQ(calls().back().parameters["v"].get<double>(), value.to_number<double>());
+        }
+    }
+}
+
 TEST_F(RouterClient, APIExistsProbesForTheService)
 {
     router.removeService("NMC.Guest");
@@ -868,6 +947,61 @@ TEST_F(RouterClient, DeviceListInUnexpectedShapes)
     ASSERT_EQ(devices->as_array().size(), 2u);
     EXPECT_EQ(devices->at_pointer("/0/Name").as_string(), "PC-\xEF\xBF\xBDt\xEF\xBF\xBD");
     EXPECT_EQ(devices->at_pointer("/1/Name").as_string(), "Tél");
+}
+
+// Replies within the byte cap that would take far more memory parsed, or as rows of
+// the devices list, are unreadable; what stays within the limits is read whole.
+TEST_F(RouterClient, RepliesPastTheMemoryLimitsAreUnreadable)
+{
+    constexpr std::size_t kWire = std::size_t{31} << 20; // under the byte cap
+    const auto list = [](std::string_view element, std::size_t count) {
+        std::string text;
+        text.reserve(count * (element.size() + 1) + 2);
+        text += '[';
+        for (std::size_t i = 0; i < count; ++i) {
+            text.append(i == 0 ? "" : ",").append(element);
+        }
+        return text + ']';
+    };
+    const auto status = [](const std::string& value) { return R"({"result":{"status":)" + value + "}}"; };
+    const std::string unreadable = std::string("appel API échoué : ") + kNotALivebox;
+    enum Reader { kDevices, kUsb, kWhole };
+    const struct {
+        const char* name;
+        std::string body;
+        Reader reader;
+        std::size_t records; // of the list; 0: unreadable
+    } cases[] = {
+        {"as many devices as the list shows", status(list("{}", ML::kMaxDevices)), kDevices, ML::kMaxDevices},
+        {"one device more", status(list("{}", ML::kMaxDevices + 1)), kDevices, 0},
+        {"as many USB entries", status(list(R"({"Name":"Port1"})", ML::kMaxDevices)), kUsb, ML::kMaxDevices},
+        {"one USB entry more", status(list(R"({"Name":"Port1"})", ML::kMaxDevices + 1)), kUsb, 0},
+        {"a devices list of 31 MiB of empty records", status(list("{}", kWire / 3)), kDevices, 0},
+        {"the same read whole", status(list("{}", kWire / 3)), kWhole, 0},
+        {"31 MiB of zeros", list("0", kWire / 2), kWhole, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router.setRawReply("Devices", "get", 200, c.body);
+        const ML::Reply reply = c.reader == kDevices ? ML::GetDevices()
+                                : c.reader == kUsb   ? ML::GetUSBInfo()
+                                                     : ML::CallAPI("Devices", "get");
+        ASSERT_EQ(reply.has_value(), c.records > 0);
+        if (reply) {
+            const Json& records = c.reader == kUsb ? reply->at_pointer("/result/status") : *reply;
+            EXPECT_EQ(records.as_array().size(), c.records);
+        } else {
+            EXPECT_EQ(ML::LastError(), unreadable);
+        }
+    }
+
+    // A string of 31 MiB that is not UTF-8 is read, each byte a U+FFFD.
+    router.setRawReply("DeviceInfo", "get", 200, status('"' + std::string(kWire, '\xFF') + '"'));
+    const ML::Reply replaced = ML::GetDeviceInfo();
+    ASSERT_TRUE(replaced);
+    const boost::json::string& text = replaced->at_pointer("/result/status").as_string();
+    EXPECT_EQ(text.size(), 3 * kWire);
+    EXPECT_EQ(std::string_view(text).substr(text.size() - 3), "\xEF\xBF\xBD");
 }
 
 TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)

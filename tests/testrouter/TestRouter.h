@@ -191,7 +191,8 @@ public:
     // Shortcut: the router lacks this service (NotFound for every method).
     void removeService(const std::string& service);
     // A fixed reply for one call (or, with an empty method, every call of the
-    // service): HTTP status and raw body, sent with or without a session.
+    // service; with the service "*", every service call but the login, unless one
+    // of its own is set): HTTP status and raw body, sent with or without a session.
     void setRawReply(const std::string& service, const std::string& method, int httpStatus, std::string body);
     // Devices/get answers (raw, with or without a session) the physical devices of
     // the state, the first of them holding a member "Deep" nested `depth` arrays deep.

@@ -37,6 +37,8 @@ using Json = TestRouter::Json;
 
 inline constexpr const char* kLoginService = "sah.Device.Information";
 inline constexpr const char* kLoginMethod = "createContext";
+// setRawReply's service name for every service call but the login.
+inline constexpr const char* kEveryService = "*";
 inline constexpr const char* kUser = "admin";
 inline constexpr const char* kWs1 = "application/x-sah-ws-1-call+json";
 inline constexpr const char* kWs4 = "application/x-sah-ws-4-call+json; charset=UTF-8";
@@ -143,12 +145,17 @@ struct TestRouter::Impl {
         return text;
     }
 
-    std::optional<Misbehaviour> misbehaviour(const std::string& service, const std::string& method) const
+    std::optional<Misbehaviour> misbehaviour(const std::string& service, const std::string& method, bool login) const
     {
         for (const auto& key : {std::pair{service, method}, std::pair{service, std::string()}}) {
             const auto it = faults.find(key);
             if (it != faults.end()) {
                 return it->second;
+            }
+        }
+        if (!login) {
+            if (const auto every = faults.find({kEveryService, std::string()}); every != faults.end()) {
+                return every->second;
             }
         }
         return std::nullopt;

@@ -124,7 +124,7 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
     Reply reply;
     reply.contentType = wrapped ? kWs1 : kWs4;
 
-    const auto bad = misbehaviour(request.service, request.method);
+    const auto bad = misbehaviour(request.service, request.method, request.isLogin);
     if (bad) {
         if (bad->raw) {
             reply.httpStatus = bad->httpStatus;

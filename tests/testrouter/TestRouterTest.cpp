@@ -674,6 +674,11 @@ TEST_F(TestRouterTest, ContentFaultsGiveTheirReply)
     const Reply raw = callRaw("DeviceInfo", "get");
     EXPECT_EQ(raw.status, 504);
     EXPECT_EQ(raw.body, "Gateway Time-out");
+    // Every service call but the login, each service's own setting first.
+    router.setRawReply("*", "", 200, "[0,0]");
+    EXPECT_EQ(callRaw("NMC.Guest", "get").body, "[0,0]");
+    EXPECT_EQ(callRaw("DeviceInfo", "get").body, "Gateway Time-out");
+    EXPECT_EQ(login().json()["status"], 0);
     router.clearFaults();
     EXPECT_EQ(call("NMC.Wifi", "get")["status"]["Enable"], true);
     EXPECT_EQ(call("DeviceInfo", "get")["status"]["ProductClass"], "Livebox 7");
@@ -821,6 +826,13 @@ TEST_F(TestRouterTest, DefaultStateFillsEveryTab)
 
 TEST(TestRouterExecutable, PrintsItsAddressServesAndStopsOnSigterm)
 {
+    // A raw reply read from a file, for every service call.
+    const std::string replyFile = testing::TempDir() + "testrouter-raw-reply.json";
+    std::FILE* file = std::fopen(replyFile.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[\"raw\"]", file);
+    std::fclose(file);
+
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const pid_t pid = fork();
@@ -829,8 +841,8 @@ TEST(TestRouterExecutable, PrintsItsAddressServesAndStopsOnSigterm)
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl(KESTRANE_TESTROUTER_EXE, KESTRANE_TESTROUTER_EXE, "--port", "0", "--password", "exe-pass",
-              static_cast<char*>(nullptr));
+        execl(KESTRANE_TESTROUTER_EXE, KESTRANE_TESTROUTER_EXE, "--port", "0", "--password", "exe-pass", "--raw-reply",
+              "*", replyFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -846,6 +858,9 @@ TEST(TestRouterExecutable, PrintsItsAddressServesAndStopsOnSigterm)
         const Reply reply = post(match[1].str() + "ws", loginBody("admin", "exe-pass"),
                                  {"Authorization: X-Sah-Login", std::string("Content-Type: ") + kWs4});
         EXPECT_EQ(reply.json()["status"], 0) << reply.body;
+        const Reply call = post(match[1].str() + "ws", callBody("DeviceInfo", "get", Json::object()),
+                                {std::string("Content-Type: ") + kWs1});
+        EXPECT_EQ(call.body, "[\"raw\"]");
     }
     kill(pid, SIGTERM);
     int status = 0;
@@ -863,6 +878,17 @@ TEST(TestRouterExecutable, PrintsItsAddressServesAndStopsOnSigterm)
     }
     waitpid(bad, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    // So is a reply file that cannot be read.
+    const pid_t missing = fork();
+    if (missing == 0) {
+        freopen("/dev/null", "w", stderr);
+        execl(KESTRANE_TESTROUTER_EXE, KESTRANE_TESTROUTER_EXE, "--raw-reply", "*", "/nonexistent/reply.json",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    waitpid(missing, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::remove(replyFile.c_str());
 }
 
 } // namespace
