@@ -21,6 +21,12 @@ constexpr const char* kRefusedText = "Mot de passe refusé par la Livebox";
 constexpr const char* kCallFailedPrefix = "appel API échoué : ";
 constexpr const char* kDevicesUnavailable = "la liste des appareils est momentanément indisponible.";
 constexpr const char* kNotFoundDescription = "Object or parameter not found";
+// Where a "Devices" / "get" reply holds its records. The devices list reads of
+// them only what it shows; the USB entries, a row each of the router tab, are
+// read whole. Both are as long as a list the window can hold at most.
+constexpr std::string_view kDeviceListPath[] = {"result", "status"};
+constexpr ReplyRead::ListMembers kDeviceList{kDeviceListPath, kDeviceMembers, kDeviceAddressMembers, kMaxDevices};
+constexpr ReplyRead::ListMembers kUsbList{kDeviceListPath, {}, {}, kMaxDevices};
 // The router's answer to a call made with an unknown or expired context.
 constexpr long long kPermissionDeniedCode = 13;
 
@@ -751,11 +757,8 @@ Reply GetUPnPInfo()
 
 Reply GetUSBInfo()
 {
-    // A list of device records, each a row of the router tab: as bounded as the devices list.
-    static constexpr std::string_view kListPath[] = {"result", "status"};
-    static constexpr ReplyRead::ListMembers kEntries{kListPath, {}, {}, kMaxDevices};
     return safely<Reply>(std::nullopt,
-                         [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kEntries); });
+                         [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kUsbList); });
 }
 
 Reply GetWifiRadios()
@@ -781,9 +784,6 @@ Reply GetEthernetPorts()
 // ---- Devices ------------------------------------------------------------------------------------------
 
 namespace {
-
-constexpr std::string_view kDeviceListPath[] = {"result", "status"};
-constexpr ReplyRead::ListMembers kDeviceList{kDeviceListPath, kDeviceMembers, kDeviceAddressMembers, kMaxDevices};
 
 // The list of a devices reply read with kDeviceList.
 Reply deviceRecords(Reply reply)
