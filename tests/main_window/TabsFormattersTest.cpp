@@ -4,6 +4,7 @@
 #include "JsonRead.h"
 #include "ListHelper.h"
 #include "NetworkInterfaces.h"
+#include "ScopedTimeZone.h"
 #include "TabsTesting.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -249,10 +249,7 @@ TEST(DeviceDerivations, IPAddressFallsBackToFirstIPv4)
 
 TEST(DeviceDerivations, LastConnectionInLocalTimeWithoutSeconds)
 {
-    const QByteArray savedTz = qgetenv("TZ");
-    const bool hadTz = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "Europe/Paris");
-    tzset();
+    const ParisTime paris;
 
     const struct {
         const char* value; // nullptr: no member
@@ -275,13 +272,6 @@ TEST(DeviceDerivations, LastConnectionInLocalTimeWithoutSeconds)
         }
         EXPECT_EQ(W::DeviceDerniereConnexion(device), QString::fromUtf8(c.text));
     }
-
-    if (hadTz) {
-        qputenv("TZ", savedTz);
-    } else {
-        qunsetenv("TZ");
-    }
-    tzset();
 }
 
 // A fill writes its dates from offsets kept for the whole list, without building
@@ -289,10 +279,7 @@ TEST(DeviceDerivations, LastConnectionInLocalTimeWithoutSeconds)
 // across summer-time changes, at the calendar's edges and for malformed dates.
 TEST(DeviceDerivations, FillDatesMatchTheSystemConversion)
 {
-    const QByteArray savedTz = qgetenv("TZ");
-    const bool hadTz = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "Europe/Paris");
-    tzset();
+    const ParisTime paris;
 
     std::vector<QString> stamps = {
         QStringLiteral("1000-01-01T00:30:00Z"),      QStringLiteral("0999-12-31T23:50:00Z"),
@@ -326,13 +313,6 @@ TEST(DeviceDerivations, FillDatesMatchTheSystemConversion)
         ASSERT_EQ(W::DeviceCells(device, offsets).cell(5).toString(), W::DeviceDerniereConnexion(device))
             << stamp.toStdString();
     }
-
-    if (hadTz) {
-        qputenv("TZ", savedTz);
-    } else {
-        qunsetenv("TZ");
-    }
-    tzset();
 }
 
 // A row answers its texts from one buffer; a new text for one cell leaves the others as they were.

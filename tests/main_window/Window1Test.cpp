@@ -2,6 +2,7 @@
 // opening sequence, tab change, refresh, the mask box, quitting, the date
 // formatter, and the Actions tab's switches, sliders and ring button.
 
+#include "ScopedTimeZone.h"
 #include "SwitchControl.h"
 #include "TextWrap.h"
 #include "WindowFixture.h"
@@ -21,7 +22,6 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
-#include <ctime>
 #include <set>
 
 struct Window1Testing {
@@ -697,27 +697,8 @@ TEST_F(Window1Test, QuitButtonEndsWithCodeZeroWithoutARouterCall)
 // ---- FormatDateISO ----------------------------------------------------------------------
 
 class FormatDateISOTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mHadTZ = qEnvironmentVariableIsSet("TZ");
-        mOldTZ = qgetenv("TZ");
-        qputenv("TZ", "Europe/Paris");
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (mHadTZ) {
-            qputenv("TZ", mOldTZ);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-
 private:
-    bool mHadTZ = false;
-    QByteArray mOldTZ;
+    ParisTime mParis;
 };
 
 TEST_F(FormatDateISOTest, ConvertsUTCToParisTimeOrReturnsTheTextUnchanged)
