@@ -363,7 +363,7 @@ QList<int> Window1::FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devi
     constexpr int kFirstFitted = 1;
     const int columns = list->columnCount();
     std::vector<WidestText> widest(columns, WidestText(QFontMetricsF(list->font())));
-    LocalOffsets offsets;
+    DateText::LocalOffsets offsets;
 
     // The rows share the parsed list and point into it.
     const auto records = std::make_shared<ModuleLivebox::Reply>(std::move(devices));
@@ -480,7 +480,7 @@ void WriteIP(DeviceCellWriter& out, const DeviceFields& device)
 
 } // namespace
 
-DeviceRow::Cells Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
+DeviceRow::Cells Window1::DeviceCells(const Json& device, DateText::LocalOffsets* offsets)
 {
     const DeviceFields fields(device);
     const RowTags tags(fields);
@@ -557,13 +557,13 @@ QString Window1::DeviceIP(const Json& device)
     return CellText([&](DeviceCellWriter& out) { WriteIP(out, DeviceFields(device)); });
 }
 
-QString Window1::DeviceDerniereConnexion(const Json& device, LocalOffsets* offsets)
+QString Window1::DeviceDerniereConnexion(const Json& device, DateText::LocalOffsets* offsets)
 {
     return CellText(
         [&](DeviceCellWriter& out) { WriteDerniereConnexion(out, DeviceFields(device)[kLastConnection], offsets); });
 }
 
-void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, LocalOffsets* offsets)
+void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, DateText::LocalOffsets* offsets)
 {
     // dd/mm/yyyy à hh:mm:ss loses its seconds; any other form is shown whole.
     constexpr qsizetype kWithoutSeconds = 18;
@@ -573,7 +573,7 @@ void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConn
         if (text.empty() || text.starts_with("0001")) {
             return;
         }
-        if (FormatDateISO(text, *offsets, local)) {
+        if (DateText::FormatDateISO(text, *offsets, local)) {
             out.append(QStringView(local.data(), kWithoutSeconds));
             return;
         }
@@ -582,7 +582,7 @@ void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConn
     if (text.isEmpty() || text.startsWith(QLatin1String("0001"))) {
         return;
     }
-    const QString local = FormatDateISO(text, offsets);
+    const QString local = DateText::FormatDateISO(text, offsets);
     out.append(local.size() == 21 ? QStringView(local).left(kWithoutSeconds) : QStringView(local));
 }
 

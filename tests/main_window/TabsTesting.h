@@ -34,7 +34,7 @@ struct Window1Testing {
     static QString DeviceIP(const Json& device) { return Window1::DeviceIP(device); }
     static QString DeviceDerniereConnexion(const Json& device) { return Window1::DeviceDerniereConnexion(device); }
     // A row's cells as one fill makes them, its local offsets kept from row to row.
-    using LocalOffsets = Window1::LocalOffsets;
+    using LocalOffsets = DateText::LocalOffsets;
     static DeviceRow::Cells DeviceCells(const Json& device, LocalOffsets& offsets)
     {
         return Window1::DeviceCells(device, &offsets);
