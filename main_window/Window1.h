@@ -3,15 +3,12 @@
 // The main window: a tab panel (Actions, Infos Livebox, Infos Wi-Fi, Infos LAN,
 // Appareils) above a bottom bar. One instance, reached through instance().
 
-#include "DateText.h"
-#include "DeviceRow.h"
 #include "ModuleLivebox.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-class DeviceCellWriter;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -151,22 +148,9 @@ private:
     static QString FormatLeaseTime(qint64 seconds);
 
     // ---- Devices ----
+    // Wires the context menu on the first call, asks the router for its devices and
+    // hands them to the list (DeviceList); a failure is told in a box, the list kept.
     void FillDevices();
-    // Widens the columns to their widest texts (as FillDevicesList measured them), once per fill.
-    void fitDevicesColumns(const QList<int>& textWidths);
-    // The rows of a devices list from the router's array of device records; gives
-    // the width of each column's widest text (the name column's left at 0).
-    static QList<int> FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices);
-    // The one place that makes a row's cells.
-    static DeviceRow::Cells DeviceCells(const Json& device, DateText::LocalOffsets* offsets = nullptr);
-    static void WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection,
-                                       DateText::LocalOffsets* offsets);
-    static bool DeviceHasTag(const Json& device, const QString& word);
-    static QString DeviceEtat(const Json& device);
-    static QString DeviceConnexion(const Json& device);
-    static QString DeviceIP(const Json& device);
-    static QString DeviceDerniereConnexion(const Json& device, DateText::LocalOffsets* offsets = nullptr);
-    static bool EstCeMac(const Json& device);
     void lstAppareils_ConstructContextualMenu(const QPoint& position);
     void lstAppareils_ContextualMenuItemSelected(const QString& tag);
     void OublierAppareil();
