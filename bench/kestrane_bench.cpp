@@ -14,6 +14,7 @@
 // Usage: kestrane-bench [calls]   (default 10000)
 
 #include "Desktop.h"
+#include "DeviceList.h"
 #include "ModuleLivebox.h"
 #include "Settings.h"
 #include "TestRouter.h"
@@ -42,16 +43,6 @@ namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
 using Clock = std::chrono::steady_clock;
 using Json = TestRouter::Json;
-
-// The window's fill, reached as the tests reach it.
-struct Window1Testing {
-    static void FillDevices(Window1& window) { window.FillDevices(); }
-    // The list filled from a reply already read, as FillDevices does once it has it.
-    static void FillDevicesFrom(Window1& window, ML::Reply devices)
-    {
-        window.fitDevicesColumns(Window1::FillDevicesList(window.lstAppareils, std::move(devices)));
-    }
-};
 
 namespace {
 
@@ -247,7 +238,13 @@ int main(int argc, char** argv)
     const size_t manyBytes = serveDevices(kManyDevices);
     resetPeakMemory();
     const long long peakBefore = peakMemory();
-    Window1Testing::FillDevices(*window);
+    // Fetched and filled as the window's FillDevices does.
+    ML::Reply manyDevices = ML::GetDevices();
+    if (!manyDevices || !manyDevices->is_array()) {
+        std::fprintf(stderr, "the devices call failed: %s\n", ML::LastError().c_str());
+        return 1;
+    }
+    DeviceList::Fill(window->lstAppareils, std::move(manyDevices));
     const long long memoryGrowth = peakMemory() - peakBefore;
     const int filledRows = window->findChild<QTreeWidget*>(QStringLiteral("lstAppareils"))->topLevelItemCount();
 
@@ -259,7 +256,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 7; ++i) {
         ML::Reply devices = ML::GetDevices();
         auto start = Clock::now();
-        Window1Testing::FillDevicesFrom(*window, std::move(devices));
+        DeviceList::Fill(window->lstAppareils, std::move(devices));
         fill.push_back(microseconds(Clock::now() - start) / 1000.0);
         start = Clock::now();
         plainList.clear();

@@ -3,19 +3,12 @@
 // The main window: a tab panel (Actions, Infos Livebox, Infos Wi-Fi, Infos LAN,
 // Appareils) above a bottom bar. One instance, reached through instance().
 
-#include "DeviceRow.h"
 #include "ModuleLivebox.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-#include <array>
-#include <string_view>
-
-class DeviceCellWriter;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -105,21 +98,6 @@ private:
     void btnRafraichir_Pressed();
     void chkMasquerPasswords_ValueChanged();
     void Button1_Pressed();
-    // UTC to local offsets kept for one pass over many dates: the system's
-    // conversion reads the time-zone settings again at every call.
-    class LocalOffsets {
-    public:
-        int offsetAt(const QDateTime& utc);
-        int offsetAt(qint64 utcSeconds);
-
-    private:
-        QHash<qint64, int> mByDay;
-    };
-    static QString FormatDateISO(const QString& timestamp, LocalOffsets* offsets = nullptr);
-    // The same text as FormatDateISO(timestamp, &offsets), written without building
-    // dates or texts; false (nothing meant) for any timestamp but a valid one whose
-    // first 19 characters are ASCII and whose local year has four digits.
-    static bool FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, std::array<QChar, 21>& text);
     // Makes the window at least as large as its content needs.
     void growToContent();
 
@@ -170,21 +148,9 @@ private:
     static QString FormatLeaseTime(qint64 seconds);
 
     // ---- Devices ----
+    // Wires the context menu on the first call, asks the router for its devices and
+    // hands them to the list (DeviceList); a failure is told in a box, the list kept.
     void FillDevices();
-    // Widens the columns to their widest texts (as FillDevicesList measured them), once per fill.
-    void fitDevicesColumns(const QList<int>& textWidths);
-    // The rows of a devices list from the router's array of device records; gives
-    // the width of each column's widest text (the name column's left at 0).
-    static QList<int> FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices);
-    // The one place that makes a row's cells.
-    static DeviceRow::Cells DeviceCells(const Json& device, LocalOffsets* offsets = nullptr);
-    static void WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, LocalOffsets* offsets);
-    static bool DeviceHasTag(const Json& device, const QString& word);
-    static QString DeviceEtat(const Json& device);
-    static QString DeviceConnexion(const Json& device);
-    static QString DeviceIP(const Json& device);
-    static QString DeviceDerniereConnexion(const Json& device, LocalOffsets* offsets = nullptr);
-    static bool EstCeMac(const Json& device);
     void lstAppareils_ConstructContextualMenu(const QPoint& position);
     void lstAppareils_ContextualMenuItemSelected(const QString& tag);
     void OublierAppareil();

@@ -1,5 +1,6 @@
 // Actions tab: the switches, the light sliders, the ring button and the pass
 // that sets them all from the router.
+#include "DateText.h"
 #include "ShownText.h"
 #include "SwitchControl.h"
 #include "Window1.h"
@@ -65,7 +66,7 @@ void Window1::RefreshAllSwitches()
     const QString backupDate = QString::fromStdString(ModuleLivebox::GetLastBackupDate());
     if (!backupDate.isEmpty()) {
         lblDerniereSauvegarde->setText(QStringLiteral("Dernière sauvegarde : ")
-                                       + OnOneLine(ShownText::Cut(FormatDateISO(backupDate))));
+                                       + OnOneLine(ShownText::Cut(DateText::FormatDateISO(backupDate))));
     } else {
         lblDerniereSauvegarde->clear();
     }
@@ -91,10 +92,10 @@ void Window1::RefreshAllSwitches()
     std::string bootDate;
     std::string reason;
     if (ModuleLivebox::GetLastReboot(bootDate, reason)) {
-        lblDernierRedemarrage->setText(QStringLiteral("Dernier redémarrage : ")
-                                       + OnOneLine(ShownText::Cut(FormatDateISO(QString::fromStdString(bootDate))))
-                                       + u'\n' + QStringLiteral("Raison : ")
-                                       + ShownText::Cut(QString::fromStdString(reason)));
+        lblDernierRedemarrage->setText(
+            QStringLiteral("Dernier redémarrage : ")
+            + OnOneLine(ShownText::Cut(DateText::FormatDateISO(QString::fromStdString(bootDate)))) + u'\n'
+            + QStringLiteral("Raison : ") + ShownText::Cut(QString::fromStdString(reason)));
     } else {
         lblDernierRedemarrage->clear();
     }

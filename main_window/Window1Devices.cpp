@@ -1,324 +1,17 @@
-// Appareils tab: the devices list and the device actions.
-#include "AsciiCase.h"
+// Appareils tab: the devices list's context menu and the device actions.
 #include "Confirmation.h"
 #include "Desktop.h"
+#include "DeviceList.h"
 #include "DeviceRow.h"
-#include "JsonRead.h"
-#include "ListHelper.h"
-#include "NetworkInterfaces.h"
-#include "ShownText.h"
 #include "Window1.h"
 #include "WndRenommer.h"
 
 #include <QAction>
-#include <QFontMetricsF>
-#include <QHash>
-#include <QHeaderView>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QStringDecoder>
-#include <QStyle>
 #include <QTreeWidget>
-#include <QVarLengthArray>
-#include <QtMath>
 
-#include <algorithm>
-#include <array>
-#include <functional>
-#include <memory>
-#include <string_view>
+#include <string>
 #include <utility>
-#include <vector>
-
-using namespace JsonRead;
-
-namespace {
-
-const QString kBlockedTag = QStringLiteral("wan-blocked");
-
-// The devices list's help text promises Ctrl-click on every system; macOS turns
-// it into a context-menu request on its own, the others need this filter.
-class CtrlClickMenu final : public QObject {
-    Q_OBJECT
-
-public:
-    CtrlClickMenu(QObject* parent, std::function<void(const QPoint&)> open)
-        : QObject(parent),
-          mOpen(std::move(open))
-    {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {
-                mOpen(mouse->position().toPoint());
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(const QPoint&)> mOpen;
-};
-
-// A right press on no row would clear the selection before the context-menu
-// request, which opens nothing there: the selection stays where it was.
-class KeepSelectionOnEmptyRightPress final : public QObject {
-    Q_OBJECT
-
-public:
-    explicit KeepSelectionOnEmptyRightPress(QAbstractItemView* list)
-        : QObject(list->viewport()),
-          mList(list)
-    {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::RightButton && !mList->indexAt(mouse->position().toPoint()).isValid()) {
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QAbstractItemView* mList;
-};
-
-using ModuleLivebox::DeviceMemberIndex;
-using ModuleLivebox::kDeviceAddressMembers;
-using ModuleLivebox::kDeviceMembers;
-
-// The members the list reads, by their place among those the devices call keeps.
-constexpr std::size_t kKey = DeviceMemberIndex(kDeviceMembers, "Key");
-constexpr std::size_t kName = DeviceMemberIndex(kDeviceMembers, "Name");
-constexpr std::size_t kActive = DeviceMemberIndex(kDeviceMembers, "Active");
-constexpr std::size_t kTags = DeviceMemberIndex(kDeviceMembers, "Tags");
-constexpr std::size_t kBand = DeviceMemberIndex(kDeviceMembers, "OperatingFrequencyBand");
-constexpr std::size_t kIPAddress = DeviceMemberIndex(kDeviceMembers, "IPAddress");
-constexpr std::size_t kIPv4Addresses = DeviceMemberIndex(kDeviceMembers, "IPv4Address");
-constexpr std::size_t kLastConnection = DeviceMemberIndex(kDeviceMembers, "LastConnection");
-// The member of an entry of "IPv4Address".
-constexpr std::string_view kAddress = kDeviceAddressMembers[DeviceMemberIndex(kDeviceAddressMembers, "Address")];
-
-const Window1::Json* DeviceMember(const Window1::Json& device, std::size_t member)
-{
-    return Member(&device, kDeviceMembers[member]);
-}
-
-QString DeviceText(const Window1::Json& device, std::size_t member)
-{
-    return Text(DeviceMember(device, member)).value_or(QString());
-}
-
-bool IsAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The members a row reads, found in one pass over its record (JSON null counts as absent).
-struct DeviceFields {
-    explicit DeviceFields(const Window1::Json& device)
-    {
-        if (!device.is_object()) {
-            return;
-        }
-        for (const auto& member : device.get_object()) {
-            const std::string_view name = member.key();
-            for (std::size_t i = 0; i < mMembers.size(); ++i) {
-                if (name == kDeviceMembers[i]) {
-                    mMembers[i] = member.value().is_null() ? nullptr : &member.value();
-                    break;
-                }
-            }
-        }
-    }
-
-    // The member at its place in kDeviceMembers; nullptr when absent.
-    const Window1::Json* operator[](std::size_t member) const { return mMembers[member]; }
-
-    bool isActive() const { return Boolean(mMembers[kActive]).value_or(false); }
-
-    // Which of `words` the space-separated words of "Tags" hold, in any letter case,
-    // in one pass over them.
-    template <std::size_t N>
-    std::array<bool, N> tagsHold(const std::array<QStringView, N>& words) const
-    {
-        std::array<bool, N> found{};
-        const Window1::Json* tags = mMembers[kTags];
-        if (tags == nullptr || !tags->is_string()) {
-            return found;
-        }
-        std::string_view text = tags->get_string();
-        while (true) {
-            const std::size_t space = text.find(' ');
-            const std::string_view tag = text.substr(0, space);
-            const bool asciiTag = IsAscii(tag);
-            for (std::size_t i = 0; i < N; ++i) {
-                found[i] = found[i] || same(tag, asciiTag, words[i]);
-            }
-            if (space == std::string_view::npos) {
-                return found;
-            }
-            text.remove_prefix(space + 1);
-        }
-    }
-    bool hasTag(QStringView word) const { return tagsHold(std::array<QStringView, 1>{word})[0]; }
-
-private:
-    std::array<const Window1::Json*, std::size(kDeviceMembers)> mMembers{};
-
-    // Unicode case folding matches ASCII letters only from other ASCII letters
-    // when both sides are ASCII; anything else goes through Qt's comparison.
-    static bool same(std::string_view tag, bool asciiTag, QStringView word)
-    {
-        const bool asciiWord = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
-        if (asciiTag && asciiWord) {
-            return tag.size() == static_cast<std::size_t>(word.size())
-                   && std::equal(tag.begin(), tag.end(), word.begin(), [](char a, QChar b) {
-                          return AsciiCase::Lower(a) == AsciiCase::Lower(static_cast<char>(b.unicode()));
-                      });
-        }
-        return QAnyStringView::compare(QUtf8StringView(tag.data(), static_cast<qsizetype>(tag.size())), word,
-                                       Qt::CaseInsensitive)
-               == 0;
-    }
-};
-
-QString NormalisedMac(QString mac)
-{
-    return mac.remove(QLatin1Char(':')).remove(QLatin1Char('-')).toUpper();
-}
-
-// The widest of many texts without laying each one out: the sum of the
-// characters' advances (each character measured once) ranks them, and only the
-// few that rank highest are measured whole.
-class WidestText final {
-public:
-    explicit WidestText(const QFontMetricsF& metrics)
-        : mMetrics(metrics)
-    {}
-
-    void add(QStringView text)
-    {
-        const qreal estimate = estimateOf(text);
-        if (mTop.size() == kKept && estimate <= mTop.back().first) {
-            return;
-        }
-        const auto place =
-            std::find_if(mTop.begin(), mTop.end(), [estimate](const auto& entry) { return estimate > entry.first; });
-        mTop.insert(place, {estimate, text.toString()});
-        if (mTop.size() > kKept) {
-            mTop.pop_back();
-        }
-    }
-
-    int width() const
-    {
-        qreal widest = mTop.empty() ? 0 : mTop.front().first;
-        for (const auto& entry : mTop) {
-            widest = qMax(widest, mMetrics.horizontalAdvance(entry.second));
-        }
-        return qCeil(widest);
-    }
-
-private:
-    static constexpr std::size_t kKept = 8;
-
-    static std::array<qreal, 256> filled(qreal value)
-    {
-        std::array<qreal, 256> advances;
-        advances.fill(value);
-        return advances;
-    }
-
-    qreal estimateOf(QStringView text)
-    {
-        qreal sum = 0;
-        for (const QChar c : text) {
-            const char16_t code = c.unicode();
-            if (code < mLatin1.size()) {
-                qreal& advance = mLatin1[code];
-                if (advance < 0) {
-                    advance = mMetrics.horizontalAdvance(c);
-                }
-                sum += advance;
-                continue;
-            }
-            auto found = mOthers.constFind(code);
-            if (found == mOthers.constEnd()) {
-                found = mOthers.insert(code, mMetrics.horizontalAdvance(c));
-            }
-            sum += found.value();
-        }
-        return sum;
-    }
-
-    QFontMetricsF mMetrics;
-    std::array<qreal, 256> mLatin1 = filled(-1);
-    QHash<char16_t, qreal> mOthers;
-    std::vector<std::pair<qreal, QString>> mTop;
-};
-
-} // namespace
-
-// Writes a row's cells one after the other into one buffer, then into the row's
-// text with one allocation.
-class DeviceCellWriter final {
-public:
-    // The text of a string or number member, as the readers give it.
-    void appendText(const Window1::Json* value)
-    {
-        if (value != nullptr && value->is_string()) {
-            const std::string_view utf8 = value->get_string();
-            // Never more UTF-16 units than UTF-8 bytes.
-            const qsizetype used = mBuffer.size();
-            mBuffer.resize(used + static_cast<qsizetype>(utf8.size()));
-            QChar* end = mDecoder.appendToBuffer(mBuffer.data() + used,
-                                                 QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-            mBuffer.resize(end - mBuffer.data());
-        } else if (const std::optional<QString> text = Text(value)) {
-            append(*text);
-        }
-    }
-    void append(QStringView text) { mBuffer.append(text.data(), text.size()); }
-    void append(QChar c) { mBuffer.append(c); }
-    void append(QLatin1StringView text)
-    {
-        for (const char c : text) {
-            mBuffer.append(QChar::fromLatin1(c));
-        }
-    }
-    void endCell()
-    {
-        const qsizetype begin = mCell == 0 ? 0 : mCells.ends[mCell - 1];
-        const qsizetype kept = ShownText::KeptLength(QStringView(mBuffer.constData() + begin, mBuffer.size() - begin));
-        if (begin + kept < mBuffer.size()) {
-            mBuffer.resize(begin + kept);
-            mBuffer.append(QChar(0x2026));
-        }
-        mCells.ends[mCell++] = mBuffer.size();
-    }
-    DeviceRow::Cells take()
-    {
-        mCells.text = QString(mBuffer.constData(), mBuffer.size());
-        return mCells;
-    }
-
-private:
-    // Stateless, and a byte order mark kept as a character: the same text as QString::fromUtf8.
-    QStringDecoder mDecoder{QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    QVarLengthArray<QChar, 256> mBuffer;
-    DeviceRow::Cells mCells;
-    int mCell = 0;
-};
 
 void Window1::FillDevices()
 {
@@ -326,18 +19,8 @@ void Window1::FillDevices()
     lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstAppareils, &QWidget::customContextMenuRequested, this, &Window1::lstAppareils_ConstructContextualMenu,
             Qt::UniqueConnection);
-    if (lstAppareils->viewport()->findChild<KeepSelectionOnEmptyRightPress*>(QString(), Qt::FindDirectChildrenOnly)
-        == nullptr) {
-        lstAppareils->viewport()->installEventFilter(new KeepSelectionOnEmptyRightPress(lstAppareils));
-    }
-#ifndef Q_OS_MACOS
-    if (lstAppareils->viewport()->findChild<CtrlClickMenu*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
-        auto* filter = new CtrlClickMenu(lstAppareils->viewport(), [this](const QPoint& position) {
-            lstAppareils_ConstructContextualMenu(position);
-        });
-        lstAppareils->viewport()->installEventFilter(filter);
-    }
-#endif
+    DeviceList::InstallMouseFilters(lstAppareils,
+                                    [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); });
 
     ModuleLivebox::Reply devices = ModuleLivebox::GetDevices();
     if (!devices || !devices->is_array()) {
@@ -347,260 +30,7 @@ void Window1::FillDevices()
         return;
     }
 
-    fitDevicesColumns(FillDevicesList(lstAppareils, std::move(devices)));
-}
-
-QList<int> Window1::FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices)
-{
-    list->clear();
-    ListHelper::SetHeaders(list, {QStringLiteral("Nom"), QStringLiteral("État"), QStringLiteral("Connexion"),
-                                  QStringLiteral("Adresse IP"), QStringLiteral("Adresse MAC"),
-                                  QStringLiteral("Dernière connexion")});
-    ListHelper::SetColumnWidths(list, QStringLiteral("160,80,95,100,125,*"));
-
-    // The name column keeps its width and elides; the others are measured from
-    // the cells as they are made, never read back from the rows.
-    constexpr int kFirstFitted = 1;
-    const int columns = list->columnCount();
-    std::vector<WidestText> widest(columns, WidestText(QFontMetricsF(list->font())));
-    LocalOffsets offsets;
-
-    // The rows share the parsed list and point into it.
-    const auto records = std::make_shared<ModuleLivebox::Reply>(std::move(devices));
-    auto& array = (*records)->get_array();
-    // A record that is no object has nothing to show; the others still get their rows,
-    // the active ones first. Each record is looked at once.
-    enum : char { kNoRow, kActiveRow, kInactiveRow };
-    std::vector<char> kinds(array.size(), kNoRow);
-    for (std::size_t i = 0; i < array.size(); ++i) {
-        if (array[i].is_object()) {
-            kinds[i] = Boolean(DeviceMember(array[i], kActive)).value_or(false) ? kActiveRow : kInactiveRow;
-        }
-    }
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(array.size()));
-    for (const char pass : {kActiveRow, kInactiveRow}) {
-        for (std::size_t i = 0; i < array.size(); ++i) {
-            if (kinds[i] != pass) {
-                continue;
-            }
-            Json& device = array[i];
-            DeviceRow::Cells cells = DeviceCells(device, &offsets);
-            for (int column = kFirstFitted; column < columns && column < DeviceRow::kColumns; ++column) {
-                widest[column].add(cells.cell(column));
-            }
-            rows.append(new DeviceRow(std::move(cells), records, device));
-        }
-    }
-    list->addTopLevelItems(rows);
-
-    QList<int> widths(columns, 0);
-    for (int column = kFirstFitted; column < columns; ++column) {
-        widths[column] = widest[column].width();
-    }
-    return widths;
-}
-
-namespace {
-
-const QString kBlocked = QStringLiteral("Bloqué");
-const QString kConnected = QStringLiteral("Connecté");
-const QString kDisconnected = QStringLiteral("Déconnecté");
-
-// The tags that decide a row's state and connection.
-struct RowTags {
-    bool blocked = false;
-    bool wifi = false;
-    bool eth = false;
-
-    explicit RowTags(const DeviceFields& device)
-    {
-        const auto found = device.tagsHold(std::array<QStringView, 3>{kBlockedTag, u"wifi", u"eth"});
-        blocked = found[0];
-        wifi = found[1];
-        eth = found[2];
-    }
-};
-
-void WriteEtat(DeviceCellWriter& out, const DeviceFields& device, const RowTags& tags)
-{
-    if (tags.blocked) {
-        out.append(kBlocked);
-    } else {
-        out.append(device.isActive() ? kConnected : kDisconnected);
-    }
-}
-
-void WriteConnexion(DeviceCellWriter& out, const DeviceFields& device, const RowTags& tags)
-{
-    if (tags.wifi) {
-        // "5GHz" reads "5 GHz", "2.4GHz" "2,4 GHz".
-        const auto writeBand = [&out](auto band) {
-            if (band.empty()) {
-                out.append(u"Wi-Fi");
-                return;
-            }
-            out.append(u"Wi-Fi ");
-            for (std::size_t i = 0; i < band.size(); ++i) {
-                if (i + 2 < band.size() && band[i] == 'G' && band[i + 1] == 'H' && band[i + 2] == 'z') {
-                    out.append(u" GHz");
-                    i += 2;
-                } else {
-                    out.append(band[i] == '.' ? QChar(u',') : QChar(static_cast<char16_t>(band[i])));
-                }
-            }
-        };
-        const Window1::Json* band = device[kBand];
-        if (band != nullptr && band->is_string() && IsAscii(band->get_string())) {
-            writeBand(std::string_view(band->get_string()));
-        } else {
-            const QString text = Text(band).value_or(QString());
-            writeBand(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                          static_cast<std::size_t>(text.size())));
-        }
-    } else if (tags.eth) {
-        out.append(u"Ethernet");
-    }
-}
-
-void WriteIP(DeviceCellWriter& out, const DeviceFields& device)
-{
-    const Window1::Json* address = device[kIPAddress];
-    const Window1::Json* addresses = device[kIPv4Addresses];
-    const bool usable =
-        address != nullptr
-        && (address->is_string() ? std::string_view(address->get_string()).find('.') != std::string_view::npos
-                                 : Text(address).value_or(QString()).contains(QLatin1Char('.')));
-    if (usable) {
-        out.appendText(address);
-    } else if (addresses != nullptr && addresses->is_array() && !Elements(*addresses).empty()) {
-        out.appendText(Member(&Elements(*addresses).front(), kAddress));
-    }
-}
-
-} // namespace
-
-DeviceRow::Cells Window1::DeviceCells(const Json& device, LocalOffsets* offsets)
-{
-    const DeviceFields fields(device);
-    const RowTags tags(fields);
-    DeviceCellWriter out;
-    out.appendText(fields[kName]);
-    out.endCell();
-    WriteEtat(out, fields, tags);
-    out.endCell();
-    WriteConnexion(out, fields, tags);
-    out.endCell();
-    WriteIP(out, fields);
-    out.endCell();
-    out.appendText(fields[kKey]);
-    out.endCell();
-    WriteDerniereConnexion(out, fields[kLastConnection], offsets);
-    out.endCell();
-    return out.take();
-}
-
-void Window1::fitDevicesColumns(const QList<int>& textWidths)
-{
-    // Past the name column, the columns show their whole texts, and the list scrolls sideways
-    // when they no longer fit. A cell's text has the style's focus margin and
-    // one pixel on each side.
-    const int margins =
-        2 * (lstAppareils->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstAppareils) + 1);
-    const int columns = lstAppareils->columnCount();
-    QList<int> minimums(columns, 0);
-    for (int column = 1; column < columns; ++column) {
-        const int text = column < textWidths.size() ? textWidths[column] : 0;
-        minimums[column] = qMax(text + margins, lstAppareils->header()->sectionSizeHint(column));
-    }
-    ListHelper::SetMinimumColumnWidths(lstAppareils, minimums);
-    lstAppareils->header()->setSectionResizeMode(QHeaderView::Interactive);
-}
-
-bool Window1::DeviceHasTag(const Json& device, const QString& word)
-{
-    return DeviceFields(device).hasTag(word);
-}
-
-namespace {
-
-// One cell's text on its own.
-template <typename Write>
-QString CellText(Write&& write)
-{
-    DeviceCellWriter out;
-    write(out);
-    out.endCell();
-    return out.take().text;
-}
-
-} // namespace
-
-QString Window1::DeviceEtat(const Json& device)
-{
-    return CellText([&](DeviceCellWriter& out) {
-        const DeviceFields fields(device);
-        WriteEtat(out, fields, RowTags(fields));
-    });
-}
-
-QString Window1::DeviceConnexion(const Json& device)
-{
-    return CellText([&](DeviceCellWriter& out) {
-        const DeviceFields fields(device);
-        WriteConnexion(out, fields, RowTags(fields));
-    });
-}
-
-QString Window1::DeviceIP(const Json& device)
-{
-    return CellText([&](DeviceCellWriter& out) { WriteIP(out, DeviceFields(device)); });
-}
-
-QString Window1::DeviceDerniereConnexion(const Json& device, LocalOffsets* offsets)
-{
-    return CellText(
-        [&](DeviceCellWriter& out) { WriteDerniereConnexion(out, DeviceFields(device)[kLastConnection], offsets); });
-}
-
-void Window1::WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, LocalOffsets* offsets)
-{
-    // dd/mm/yyyy à hh:mm:ss loses its seconds; any other form is shown whole.
-    constexpr qsizetype kWithoutSeconds = 18;
-    if (lastConnection != nullptr && lastConnection->is_string() && offsets != nullptr) {
-        const std::string_view text = lastConnection->get_string();
-        std::array<QChar, 21> local;
-        if (text.empty() || text.starts_with("0001")) {
-            return;
-        }
-        if (FormatDateISO(text, *offsets, local)) {
-            out.append(QStringView(local.data(), kWithoutSeconds));
-            return;
-        }
-    }
-    const QString text = Text(lastConnection).value_or(QString());
-    if (text.isEmpty() || text.startsWith(QLatin1String("0001"))) {
-        return;
-    }
-    const QString local = FormatDateISO(text, offsets);
-    out.append(local.size() == 21 ? QStringView(local).left(kWithoutSeconds) : QStringView(local));
-}
-
-bool Window1::EstCeMac(const Json& device)
-{
-    const QString address = DeviceText(device, kIPAddress);
-    const QString key = NormalisedMac(DeviceText(device, kKey));
-    const QList<Platform::NetworkInterface> interfaces = Platform::NetworkInterfaces();
-    for (const Platform::NetworkInterface& interface : interfaces) {
-        if (!address.isEmpty() && address.compare(interface.ipAddress, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-        const QString mac = NormalisedMac(interface.macAddress);
-        if (!mac.isEmpty() && mac.compare(key, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    DeviceList::Fill(lstAppareils, std::move(devices));
 }
 
 void Window1::lstAppareils_ConstructContextualMenu(const QPoint& position)
@@ -621,12 +51,12 @@ void Window1::lstAppareils_ConstructContextualMenu(const QPoint& position)
     };
     const Json& device = row->Record();
     add(QStringLiteral("Renommer…"), QStringLiteral("renommer"), true);
-    add(QStringLiteral("Oublier…"), QStringLiteral("oublier"), !DeviceFields(device).isActive());
+    add(QStringLiteral("Oublier…"), QStringLiteral("oublier"), !DeviceList::DeviceIsActive(device));
     menu.addSeparator();
-    if (DeviceHasTag(device, kBlockedTag)) {
+    if (DeviceList::DeviceHasTag(device, DeviceList::kBlockedTag)) {
         add(QStringLiteral("Débloquer l'accès Internet"), QStringLiteral("bloquer"), true);
     } else {
-        add(QStringLiteral("Bloquer l'accès Internet…"), QStringLiteral("bloquer"), !EstCeMac(device));
+        add(QStringLiteral("Bloquer l'accès Internet…"), QStringLiteral("bloquer"), !DeviceList::EstCeMac(device));
     }
 
     // The flows run once the menu has closed, not inside its event loop.
@@ -669,7 +99,7 @@ void Window1::RenommerAppareil()
     if (row == nullptr) {
         return;
     }
-    const std::string key = DeviceText(row->Record(), kKey).toStdString();
+    const std::string key = DeviceList::DeviceKey(row->Record()).toStdString();
     const QString shownName = row->text(0);
 
     WndRenommer dialog;
@@ -691,7 +121,7 @@ void Window1::OublierAppareil()
     if (row == nullptr) {
         return;
     }
-    const std::string key = DeviceText(row->Record(), kKey).toStdString();
+    const std::string key = DeviceList::DeviceKey(row->Record()).toStdString();
 
     if (Confirmation::Ask(Desktop::Icon::Caution,
                           QStringLiteral("Oublier l'appareil « ") + row->text(0) + QStringLiteral(" » ?"),
@@ -717,8 +147,8 @@ void Window1::BloquerAppareil()
         return;
     }
     Json& device = row->Record();
-    const std::string key = DeviceText(device, kKey).toStdString();
-    const bool blocked = DeviceHasTag(device, kBlockedTag);
+    const std::string key = DeviceList::DeviceKey(device).toStdString();
+    const bool blocked = DeviceList::DeviceHasTag(device, DeviceList::kBlockedTag);
 
     bool done = false;
     if (blocked) {
@@ -741,17 +171,6 @@ void Window1::BloquerAppareil()
         return;
     }
 
-    QString tags = DeviceText(device, kTags);
-    if (blocked) {
-        // Every occurrence, whatever its case: DeviceHasTag finds the word in any case.
-        QStringList words = tags.split(QLatin1Char(' '));
-        words.removeIf([](const QString& word) { return word.compare(kBlockedTag, Qt::CaseInsensitive) == 0; });
-        tags = words.join(QLatin1Char(' ')).trimmed();
-    } else {
-        tags += QLatin1Char(' ') + kBlockedTag;
-    }
-    SetText(device, kDeviceMembers[kTags], tags);
-    row->setText(1, DeviceEtat(device));
+    DeviceList::SetDeviceBlocked(device, !blocked);
+    row->setText(1, DeviceList::DeviceEtat(device));
 }
-
-#include "Window1Devices.moc"

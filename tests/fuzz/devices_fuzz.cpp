@@ -2,13 +2,15 @@
 // the list shows) and shown in the devices list of the main window (offscreen,
 // without a router).
 
+#include "DateText.h"
+#include "DeviceList.h"
 #include "DeviceRow.h"
 #include "FuzzSupport.h"
-#include "TabsTesting.h"
 
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    Window1Testing::FillDevicesList(&list, std::move(devices));
+    DeviceList::Fill(&list, std::move(devices));
     FUZZ_CHECK(list.topLevelItemCount() == static_cast<int>(order.size()));
     FUZZ_CHECK(list.columnCount() == 6);
 
@@ -71,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // past a limit that the trimmed list stays within
     }
     FUZZ_CHECK(records->is_array());
-    Window1Testing::LocalOffsets offsets;
+    DateText::LocalOffsets offsets;
     for (int row = 0; row < list.topLevelItemCount(); ++row) {
         const auto& record = records->get_array().at(order[static_cast<std::size_t>(row)]);
-        const DeviceRow::Cells cells = Window1Testing::DeviceCells(record, offsets);
+        const DeviceRow::Cells cells = DeviceList::DeviceCells(record, &offsets);
         for (int column = 0; column < DeviceRow::kColumns; ++column) {
             FUZZ_CHECK(list.topLevelItem(row)->text(column) == cells.cell(column));
         }

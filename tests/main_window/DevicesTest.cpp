@@ -3,6 +3,7 @@
 
 #include "CaptureRouter.h"
 #include "Desktop.h"
+#include "DeviceList.h"
 #include "DeviceRow.h"
 #include "ListHelper.h"
 #include "TabsRouterFixture.h"
@@ -783,13 +784,13 @@ TEST_P(DevicesFromWholeRecords, EveryCellAsFromTheWholeRecord)
 
     QTreeWidget fromKept;
     QTreeWidget fromWhole;
-    Window1Testing::FillDevicesList(&fromKept, std::move(kept));
-    Window1Testing::FillDevicesList(&fromWhole, std::move(wholeList));
+    DeviceList::Fill(&fromKept, std::move(kept));
+    DeviceList::Fill(&fromWhole, std::move(wholeList));
     ASSERT_GT(fromWhole.topLevelItemCount(), 0);
     EXPECT_EQ(Rows(&fromKept), Rows(&fromWhole));
 
     // This machine is the first device by its address and the last by its MAC key.
-    const auto record = [](QTreeWidget& list, int i) -> const Window1::Json& {
+    const auto record = [](QTreeWidget& list, int i) -> const DeviceList::Json& {
         return DeviceRow::From(list.topLevelItem(i))->Record();
     };
     const int last = fromWhole.topLevelItemCount() - 1;
@@ -801,13 +802,13 @@ TEST_P(DevicesFromWholeRecords, EveryCellAsFromTheWholeRecord)
     bool trimmed = false;
     for (int i = 0; i <= last && i < fromKept.topLevelItemCount(); ++i) {
         SCOPED_TRACE(fromWhole.topLevelItem(i)->text(0).toStdString());
-        EXPECT_EQ(Window1Testing::EstCeMac(record(fromKept, i)), Window1Testing::EstCeMac(record(fromWhole, i)));
-        EXPECT_EQ(Window1Testing::DeviceHasTag(record(fromKept, i), QStringLiteral("wan-blocked")),
-                  Window1Testing::DeviceHasTag(record(fromWhole, i), QStringLiteral("wan-blocked")));
+        EXPECT_EQ(DeviceList::EstCeMac(record(fromKept, i)), DeviceList::EstCeMac(record(fromWhole, i)));
+        EXPECT_EQ(DeviceList::DeviceHasTag(record(fromKept, i), QStringLiteral("wan-blocked")),
+                  DeviceList::DeviceHasTag(record(fromWhole, i), QStringLiteral("wan-blocked")));
         trimmed = trimmed || record(fromKept, i).as_object().size() < record(fromWhole, i).as_object().size();
     }
-    EXPECT_EQ(Window1Testing::EstCeMac(record(fromKept, 0)), !address.isEmpty());
-    EXPECT_TRUE(Window1Testing::EstCeMac(record(fromKept, last)));
+    EXPECT_EQ(DeviceList::EstCeMac(record(fromKept, 0)), !address.isEmpty());
+    EXPECT_TRUE(DeviceList::EstCeMac(record(fromKept, last)));
     EXPECT_TRUE(trimmed) << "the router sent nothing the list leaves out";
 }
 

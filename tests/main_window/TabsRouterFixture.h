@@ -4,40 +4,13 @@
 // tests of the tabs, the devices list and the export.
 
 #include "NetworkInterfaces.h"
+#include "ScopedTimeZone.h"
 #include "TabsTesting.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
-
-// Last connections are shown in local time: the tests read them in Paris.
-class ParisTime final {
-public:
-    ParisTime()
-        : mHad(qEnvironmentVariableIsSet("TZ")),
-          mSaved(qgetenv("TZ"))
-    {
-        qputenv("TZ", "Europe/Paris");
-        tzset();
-    }
-    ~ParisTime()
-    {
-        if (mHad) {
-            qputenv("TZ", mSaved);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-    ParisTime(const ParisTime&) = delete;
-    ParisTime& operator=(const ParisTime&) = delete;
-
-private:
-    bool mHad;
-    QByteArray mSaved;
-};
 
 class TabsRouterTest : public WindowFixture {
 protected:

@@ -1,8 +1,9 @@
 #pragma once
 
 // Reaches Window1's private fills, formatters and device flows for the tests of
-// the information tabs, the devices list and the export. Each test file that
-// includes this is its own executable.
+// the information tabs, the devices list and the export; the list's rows and
+// cells (DeviceList) and the dates (DateText) are reached directly. Each test
+// file that includes this is its own executable.
 
 #include "QStringPrinter.h"
 #include "Window1.h"
@@ -12,12 +13,11 @@
 #include <QTreeWidget>
 
 #include <initializer_list>
-#include <utility>
 
 struct Window1Testing {
     using Json = Window1::Json;
 
-    // Formatters and derivations.
+    // Formatters.
     static QString FormatUpTime(qint64 seconds) { return Window1::FormatUpTime(seconds); }
     static QString FormatMemoire(qint64 kilobytes) { return Window1::FormatMemoire(kilobytes); }
     static QString TraduireFirewallLevel(const QString& level) { return Window1::TraduireFirewallLevel(level); }
@@ -28,28 +28,12 @@ struct Window1Testing {
     {
         return Window1::TrouverVAPPourRadio(accessPoints, radioName);
     }
-    static bool DeviceHasTag(const Json& device, const QString& word) { return Window1::DeviceHasTag(device, word); }
-    static QString DeviceEtat(const Json& device) { return Window1::DeviceEtat(device); }
-    static QString DeviceConnexion(const Json& device) { return Window1::DeviceConnexion(device); }
-    static QString DeviceIP(const Json& device) { return Window1::DeviceIP(device); }
-    static QString DeviceDerniereConnexion(const Json& device) { return Window1::DeviceDerniereConnexion(device); }
-    // A row's cells as one fill makes them, its local offsets kept from row to row.
-    using LocalOffsets = Window1::LocalOffsets;
-    static DeviceRow::Cells DeviceCells(const Json& device, LocalOffsets& offsets)
-    {
-        return Window1::DeviceCells(device, &offsets);
-    }
-    static bool EstCeMac(const Json& device) { return Window1::EstCeMac(device); }
 
     // Fills and flows.
     static void FillLiveboxInfo(Window1& w) { w.FillLiveboxInfo(); }
     static void FillWifiInfo(Window1& w) { w.FillWifiInfo(); }
     static void FillLANInfo(Window1& w) { w.FillLANInfo(); }
     static void FillDevices(Window1& w) { w.FillDevices(); }
-    static void FillDevicesList(QTreeWidget* list, ModuleLivebox::Reply devices)
-    {
-        Window1::FillDevicesList(list, std::move(devices));
-    }
     static void ContextualMenuItemSelected(Window1& w, const QString& tag)
     {
         w.lstAppareils_ContextualMenuItemSelected(tag);

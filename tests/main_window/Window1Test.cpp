@@ -1,7 +1,8 @@
 // The main window against the test router: construction and layout, the
-// opening sequence, tab change, refresh, the mask box, quitting, the date
-// formatter, and the Actions tab's switches, sliders and ring button.
+// opening sequence, tab change, refresh, the mask box, quitting, and the
+// Actions tab's switches, sliders and ring button.
 
+#include "DateText.h"
 #include "SwitchControl.h"
 #include "TextWrap.h"
 #include "WindowFixture.h"
@@ -21,11 +22,9 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
-#include <ctime>
 #include <set>
 
 struct Window1Testing {
-    static QString FormatDateISO(const QString& text) { return Window1::FormatDateISO(text); }
     static void setUpdatingUI(Window1& window, bool on) { window.mUpdatingUI = on; }
 };
 
@@ -483,15 +482,14 @@ TEST_F(Window1Test, BackupAndRestartLabels)
 
     // The date and its time are held together by non-breaking spaces.
     const auto onOneLine = [](const char* timestamp) {
-        return Window1Testing::FormatDateISO(QLatin1String(timestamp)).replace(u' ', QChar(0x00A0));
+        return DateText::FormatDateISO(QLatin1String(timestamp)).replace(u' ', QChar(0x00A0));
     };
     EXPECT_EQ(window->lblDerniereSauvegarde->text(),
               QStringLiteral("Dernière sauvegarde : ") + onOneLine("2024-03-05T07:08:09Z"));
     EXPECT_EQ(window->lblDernierRedemarrage->text(), QStringLiteral("Dernier redémarrage : ")
                                                          + onOneLine("2024-07-01T22:30:00Z")
                                                          + QStringLiteral("\nRaison : redémarrage manuel"));
-    EXPECT_NE(Window1Testing::FormatDateISO(QStringLiteral("2024-03-05T07:08:09Z")),
-              QStringLiteral("2024-03-05T07:08:09Z"));
+    EXPECT_NE(DateText::FormatDateISO(QStringLiteral("2024-03-05T07:08:09Z")), QStringLiteral("2024-03-05T07:08:09Z"));
 
     // A date too short to convert is shown as received.
     setBackupDate("2024-03");
@@ -692,63 +690,6 @@ TEST_F(Window1Test, QuitButtonEndsWithCodeZeroWithoutARouterCall)
     EXPECT_EQ(quitCount(), 1);
     EXPECT_TRUE(router.requests().empty());
     EXPECT_TRUE(dialogs().empty());
-}
-
-// ---- FormatDateISO ----------------------------------------------------------------------
-
-class FormatDateISOTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mHadTZ = qEnvironmentVariableIsSet("TZ");
-        mOldTZ = qgetenv("TZ");
-        qputenv("TZ", "Europe/Paris");
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (mHadTZ) {
-            qputenv("TZ", mOldTZ);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool mHadTZ = false;
-    QByteArray mOldTZ;
-};
-
-TEST_F(FormatDateISOTest, ConvertsUTCToParisTimeOrReturnsTheTextUnchanged)
-{
-    const std::vector<std::pair<QString, QString>> cases = {
-        // winter (UTC+1), summer (UTC+2) and the next local day
-        {QStringLiteral("2024-03-05T07:08:09Z"), QStringLiteral("05/03/2024 à 08:08:09")},
-        {QStringLiteral("2024-07-01T22:30:00Z"), QStringLiteral("02/07/2024 à 00:30:00")},
-        {QStringLiteral("2024-07-01T22:30:00.123Z"), QStringLiteral("02/07/2024 à 00:30:00")},
-        {QStringLiteral("2024-07-01T22:30:00+02:00"), QStringLiteral("02/07/2024 à 00:30:00")},
-        {QStringLiteral("2024/03/05 07:08:09"), QStringLiteral("05/03/2024 à 08:08:09")},
-        {QStringLiteral("2023-12-31T23:59:59Z"), QStringLiteral("01/01/2024 à 00:59:59")},
-        // summer time starts at 01:00 UTC on the last Sunday of March
-        {QStringLiteral("2024-03-31T00:59:59Z"), QStringLiteral("31/03/2024 à 01:59:59")},
-        {QStringLiteral("2024-03-31T01:00:00Z"), QStringLiteral("31/03/2024 à 03:00:00")},
-        // unchanged
-        {QString(), QString()},
-        {QStringLiteral("2024-03-05"), QStringLiteral("2024-03-05")},
-        {QStringLiteral("2024-03-05T07:08:0"), QStringLiteral("2024-03-05T07:08:0")},
-        {QStringLiteral("2024-13-05T07:08:09Z"), QStringLiteral("2024-13-05T07:08:09Z")},
-        {QStringLiteral("2024-04-31T00:00:00Z"), QStringLiteral("2024-04-31T00:00:00Z")},
-        {QStringLiteral("2024-03-05T25:08:09Z"), QStringLiteral("2024-03-05T25:08:09Z")},
-        {QStringLiteral("abcd-03-05T07:08:09Z"), QStringLiteral("abcd-03-05T07:08:09Z")},
-        {QStringLiteral("2024-03-05T07:0x:09Z"), QStringLiteral("2024-03-05T07:0x:09Z")},
-    };
-    for (const auto& [input, expected] : cases) {
-        EXPECT_EQ(Window1Testing::FormatDateISO(input), expected) << input.toStdString();
-    }
-    EXPECT_EQ(Window1Testing::FormatDateISO(QStringLiteral("2024-03-05T07:08:09Z")).size(), 21);
-    // The year has no leading zeros (the offset of so old a date is the zone's business).
-    EXPECT_TRUE(Window1Testing::FormatDateISO(QStringLiteral("0999-06-15T12:00:00Z")).startsWith(u"15/06/999 à "));
 }
 
 } // namespace
