@@ -5,6 +5,7 @@
 
 #include "SwitchControl.h"
 #include "TabsRouterFixture.h"
+#include "Timed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Record = Desktop::Testing::Record;
 
 constexpr long kTimeoutMs = 300;
@@ -126,14 +126,6 @@ protected:
         ADD_FAILURE() << "no device " << device.toStdString();
     }
 };
-
-template <typename Body>
-Clock::duration timed(Body&& body)
-{
-    const auto start = Clock::now();
-    body();
-    return Clock::now() - start;
-}
 
 // The opening against a router that accepts the login and then answers nothing: one
 // time-out, then the window exactly as every call failing on its own would leave it.

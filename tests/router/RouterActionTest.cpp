@@ -7,6 +7,7 @@
 #include "RawHttpServer.h"
 #include "Settings.h"
 #include "TestRouter.h"
+#include "Timed.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 namespace ML = ModuleLivebox;
 using kestrane::test::TestRouter;
 using Fault = TestRouter::Fault;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -94,14 +94,6 @@ protected:
 
     TestRouter router;
 };
-
-template <typename Body>
-Clock::duration timed(Body&& body)
-{
-    const auto start = Clock::now();
-    body();
-    return Clock::now() - start;
-}
 
 // ---- One time-out, then the action's other calls fail at once ----------------------------
 
