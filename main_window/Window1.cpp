@@ -3,6 +3,7 @@
 #include "Window1.h"
 
 #include "Desktop.h"
+#include "InfoLists.h"
 #include "KestraneConfig.h"
 #include "ShownText.h"
 #include "SwitchControl.h"
@@ -172,12 +173,13 @@ Window1::Window1()
     layout->setSpacing(8);
 
     TabPanel1 = named(new QTabWidget(central), "TabPanel1");
-    TabPanel1->addTab(BuildActionsTab(), QStringLiteral("Actions"));
-    TabPanel1->addTab(BuildListTab(lstLiveboxInfo, "lstLiveboxInfo"), QStringLiteral("Infos Livebox"));
-    TabPanel1->addTab(BuildListTab(lstWifiInfo, "lstWifiInfo"), QStringLiteral("Infos Wi-Fi"));
-    TabPanel1->addTab(BuildListTab(lstLANInfo, "lstLANInfo"), QStringLiteral("Infos LAN"));
-    TabPanel1->addTab(BuildDevicesTab(), QStringLiteral("Appareils"));
-    TabPanel1->setCurrentIndex(0);
+    TabPanel1->insertTab(TabActions, BuildActionsTab(), QStringLiteral("Actions"));
+    TabPanel1->insertTab(TabInfosLivebox, BuildListTab(lstLiveboxInfo, "lstLiveboxInfo"),
+                         QStringLiteral("Infos Livebox"));
+    TabPanel1->insertTab(TabInfosWifi, BuildListTab(lstWifiInfo, "lstWifiInfo"), QStringLiteral("Infos Wi-Fi"));
+    TabPanel1->insertTab(TabInfosLAN, BuildListTab(lstLANInfo, "lstLANInfo"), QStringLiteral("Infos LAN"));
+    TabPanel1->insertTab(TabAppareils, BuildDevicesTab(), QStringLiteral("Appareils"));
+    TabPanel1->setCurrentIndex(TabActions);
     layout->addWidget(TabPanel1, 1);
     // The bar stays at the bottom, as wide as the tab panel: it must never slide under it.
     layout->addWidget(BuildBottomBar(), 0, Qt::AlignBottom);
@@ -434,44 +436,17 @@ void Window1::Event_Opening()
 
     RefreshAllSwitches();
 
-    FillLiveboxInfo();
+    InfoLists::FillLiveboxInfo(lstLiveboxInfo);
     FillWifiInfo();
-    FillLANInfo();
+    InfoLists::FillLANInfo(lstLANInfo);
     FillDevices();
 
-    chkMasquerPasswords->setVisible(TabPanel1->currentIndex() == 2);
-}
-
-void Window1::growToContent()
-{
-    // The layouts know the window's minimum width, but a wrapped label's height
-    // only for a given width: ask for it at the width the window will have.
-    QWidget* central = centralWidget();
-    const QSize minimum = minimumSizeHint();
-    const int width = qMax(this->width(), minimum.width());
-    int height = minimum.height();
-    if (central->hasHeightForWidth()) {
-        height += central->heightForWidth(width) - central->minimumSizeHint().height();
-    }
-    const QSize grown = size().expandedTo(QSize(width, height));
-    if (grown == size()) {
-        return;
-    }
-    if (!isVisible()) {
-        // Still opening: grow around the centre it was given.
-        const QPoint centre = geometry().center();
-        resize(grown);
-        QRect frame(QPoint(), grown);
-        frame.moveCenter(centre);
-        move(frame.topLeft());
-    } else {
-        resize(grown);
-    }
+    chkMasquerPasswords->setVisible(TabPanel1->currentIndex() == TabInfosWifi);
 }
 
 void Window1::TabPanel1_PanelChanged(int index)
 {
-    chkMasquerPasswords->setVisible(index == 2);
+    chkMasquerPasswords->setVisible(index == TabInfosWifi);
 }
 
 void Window1::btnRafraichir_Pressed()
@@ -481,19 +456,19 @@ void Window1::btnRafraichir_Pressed()
     setCursor(Qt::WaitCursor);
     const auto arrowAgain = qScopeGuard([this] { setCursor(Qt::ArrowCursor); });
     switch (TabPanel1->currentIndex()) {
-    case 0:
+    case TabActions:
         RefreshAllSwitches();
         break;
-    case 1:
-        FillLiveboxInfo();
+    case TabInfosLivebox:
+        InfoLists::FillLiveboxInfo(lstLiveboxInfo);
         break;
-    case 2:
+    case TabInfosWifi:
         FillWifiInfo();
         break;
-    case 3:
-        FillLANInfo();
+    case TabInfosLAN:
+        InfoLists::FillLANInfo(lstLANInfo);
         break;
-    case 4:
+    case TabAppareils:
         FillDevices();
         break;
     default:
@@ -505,6 +480,12 @@ void Window1::chkMasquerPasswords_ValueChanged()
 {
     const ModuleLivebox::Action action;
     FillWifiInfo();
+}
+
+void Window1::FillWifiInfo()
+{
+    // Masked unless the box exists and is cleared.
+    InfoLists::FillWifiInfo(lstWifiInfo, chkMasquerPasswords == nullptr || chkMasquerPasswords->isChecked());
 }
 
 void Window1::Button1_Pressed()

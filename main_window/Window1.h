@@ -28,6 +28,9 @@ class Window1 final : public QMainWindow {
 public:
     using Json = ModuleLivebox::Json;
 
+    // The tabs, in the panel's order.
+    enum Tab { TabActions, TabInfosLivebox, TabInfosWifi, TabInfosLAN, TabAppareils };
+
     // Creates the window on first use: its controls with their opening
     // settings, then the opening sequence that fills it; then shows it.
     static Window1* instance();
@@ -86,7 +89,7 @@ private:
     Window1();
     ~Window1() override;
 
-    friend struct Window1Testing; // tests reach the private formatters and fills
+    friend struct Window1Testing; // tests reach the private flows
 
     // ---- Window (opening, tabs, bottom bar) ----
     QWidget* BuildActionsTab();
@@ -98,11 +101,12 @@ private:
     void btnRafraichir_Pressed();
     void chkMasquerPasswords_ValueChanged();
     void Button1_Pressed();
-    // Makes the window at least as large as its content needs.
-    void growToContent();
 
     // ---- Actions tab ----
     bool mUpdatingUI = false;
+    // Makes the window at least as large as its content needs: the router's
+    // dates and reasons may take more lines than the labels had.
+    void growToContent();
     void swWifi_Opening();
     void swGuestWifi_Opening();
     void swWifiScheduler_Opening();
@@ -126,26 +130,9 @@ private:
     void btnReboot_Pressed();
     void btnReset_Pressed();
 
-    // ---- Infos Livebox ----
-    void FillLiveboxInfo();
-    void AjouterInfoLivebox(const Json* object, const QString& key, const QString& label);
-    void AjouterInfoUSB(const Json* entry);
-    static QString FormatUpTime(qint64 seconds);
-    static QString FormatMemoire(qint64 kilobytes);
-    static QString TraduireFirewallLevel(const QString& level);
-
     // ---- Infos Wi-Fi ----
+    // Fills the list with the passwords masked unless the box is cleared.
     void FillWifiInfo();
-    void AjouterRadio(const Json& radio, const Json* accessPoint);
-    void AjouterGuestVAP(const QString& name, const Json& accessPoint);
-    static const Json* TrouverVAPPourRadio(const Json* accessPoints, const QString& radioName);
-    static QString TraduireStandard(const QString& code);
-    static QString MasquerMotDePasse(const QString& password);
-
-    // ---- Infos LAN ----
-    void FillLANInfo();
-    void AjouterPortEthernet(const QString& key, const Json& port);
-    static QString FormatLeaseTime(qint64 seconds);
 
     // ---- Devices ----
     // Wires the context menu on the first call, asks the router for its devices and

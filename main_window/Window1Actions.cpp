@@ -1,5 +1,5 @@
-// Actions tab: the switches, the light sliders, the ring button and the pass
-// that sets them all from the router.
+// Actions tab: the switches, the light sliders, the ring button, the pass that
+// sets them all from the router and the window's growth to the texts it shows.
 #include "DateText.h"
 #include "ShownText.h"
 #include "SwitchControl.h"
@@ -100,6 +100,33 @@ void Window1::RefreshAllSwitches()
         lblDernierRedemarrage->clear();
     }
     growToContent();
+}
+
+void Window1::growToContent()
+{
+    // The layouts know the window's minimum width, but a wrapped label's height
+    // only for a given width: ask for it at the width the window will have.
+    QWidget* central = centralWidget();
+    const QSize minimum = minimumSizeHint();
+    const int width = qMax(this->width(), minimum.width());
+    int height = minimum.height();
+    if (central->hasHeightForWidth()) {
+        height += central->heightForWidth(width) - central->minimumSizeHint().height();
+    }
+    const QSize grown = size().expandedTo(QSize(width, height));
+    if (grown == size()) {
+        return;
+    }
+    if (!isVisible()) {
+        // Still opening: grow around the centre it was given.
+        const QPoint centre = geometry().center();
+        resize(grown);
+        QRect frame(QPoint(), grown);
+        frame.moveCenter(centre);
+        move(frame.topLeft());
+    } else {
+        resize(grown);
+    }
 }
 
 void Window1::swWifi_Action()

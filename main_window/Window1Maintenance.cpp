@@ -57,7 +57,7 @@ void Window1::btnForceBackup_Pressed()
                               "\"Sauvegarde automatique\"."));
 
     // The new backup date shows once the router has read it again.
-    Desktop::whileBusy([] { instance()->RefreshAllSwitches(); });
+    Desktop::whileBusy([this] { RefreshAllSwitches(); });
 }
 
 void Window1::btnForceRestore_Pressed()

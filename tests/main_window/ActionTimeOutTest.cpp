@@ -3,6 +3,7 @@
 // command or the export send nothing after their first time-out, show what
 // failed calls show, and the next action tries the router again.
 
+#include "InfoLists.h"
 #include "SwitchControl.h"
 #include "TabsRouterFixture.h"
 #include "Timed.h"
@@ -146,9 +147,9 @@ TEST_F(ActionTimeOut, OpeningWaitsForOneTimeOutAndShowsWhatFailedCallsShow)
     router.clearRequests();
     const auto each = timed([&] {
         w->RefreshAllSwitches();
-        Window1Testing::FillLiveboxInfo(*w);
-        Window1Testing::FillWifiInfo(*w);
-        Window1Testing::FillLANInfo(*w);
+        InfoLists::FillLiveboxInfo(w->lstLiveboxInfo);
+        InfoLists::FillWifiInfo(w->lstWifiInfo, w->chkMasquerPasswords->isChecked());
+        InfoLists::FillLANInfo(w->lstLANInfo);
         Window1Testing::FillDevices(*w);
     });
     const auto calls = static_cast<long>(router.serviceCalls().size());

@@ -1,5 +1,6 @@
 // The Infos Livebox, Infos Wi-Fi and Infos LAN lists against the test router.
 
+#include "InfoLists.h"
 #include "ListHelper.h"
 #include "TabsRouterFixture.h"
 
@@ -21,7 +22,7 @@ const QString kBullet(QChar(0x2022));
 TEST_F(InfoTabs, LiveboxRequestsGoOutInOrder)
 {
     Window1& w = window();
-    Window1Testing::FillLiveboxInfo(w);
+    InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
     const std::vector<std::string> expected{
         "DeviceInfo/get",
         "UPnP-IGD/get",
@@ -127,13 +128,13 @@ TEST_F(InfoTabs, LiveboxEveryRowAndFormatter)
         "MyPort|Actif",
         "Port USB 3|Inconnu",
     });
-    Window1Testing::FillLiveboxInfo(w);
+    InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
     EXPECT_EQ(Rows(w.lstLiveboxInfo), expected);
     EXPECT_EQ(Headers(w.lstLiveboxInfo), Texts({"Propriété", "Valeur"}));
     EXPECT_EQ(ListHelper::ColumnWidthsText(w.lstLiveboxInfo), QStringLiteral("40%,60%"));
 
     // A second fill replaces the rows, never adds to them.
-    Window1Testing::FillLiveboxInfo(w);
+    InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
     EXPECT_EQ(Rows(w.lstLiveboxInfo), expected);
 }
 
@@ -165,7 +166,7 @@ TEST_F(InfoTabs, LiveboxFirewallAndInternetRows)
         SCOPED_TRACE(c.name);
         router.clearFaults();
         router.setRawReply(c.service, c.method, 200, c.body);
-        Window1Testing::FillLiveboxInfo(w);
+        InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
         const QString label = QString::fromUtf8(c.label) + QLatin1Char('|');
         QStringList matching;
         for (const QString& row : Rows(w.lstLiveboxInfo)) {
@@ -203,7 +204,7 @@ TEST_F(InfoTabs, LiveboxWithoutDeviceInformation)
         } else {
             router.setRawReply("DeviceInfo", "get", 200, c.body);
         }
-        Window1Testing::FillLiveboxInfo(w);
+        InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
         EXPECT_EQ(Rows(w.lstLiveboxInfo), c.rows);
         EXPECT_EQ(Headers(w.lstLiveboxInfo), Texts({"Propriété", "Valeur"}));
         // Nothing else is asked once the device information is missing.
@@ -249,7 +250,7 @@ TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
         SCOPED_TRACE(c.number);
         replyStatus("DeviceInfo", "get",
                     std::string(R"({"Manufacturer":"Sagemcom","NumberOfReboots":)") + c.number + "}");
-        Window1Testing::FillLiveboxInfo(w);
+        InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
         const QStringList rows = Rows(w.lstLiveboxInfo);
         if (c.shown == nullptr) {
             EXPECT_EQ(rows, Texts({"Erreur|Impossible de récupérer les informations."}));
@@ -282,7 +283,7 @@ TEST_F(InfoTabs, LongTextsAreCutWhereTheyShow)
         const std::string text = c.text.toStdString();
         replyStatus("DeviceInfo", "get", R"({"Manufacturer":")" + text + R"("})");
         replyStatus("Devices", "get", R"([{"Name":")" + text + R"(","Active":true}])");
-        Window1Testing::FillLiveboxInfo(w);
+        InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
         const QStringList rows = Rows(w.lstLiveboxInfo);
         EXPECT_TRUE(rows.contains(QStringLiteral("Fabricant|") + c.shown));
         EXPECT_TRUE(rows.contains(c.shown + QStringLiteral("|Actif")));
@@ -297,7 +298,7 @@ TEST_F(InfoTabs, LiveboxOnlyManufacturerWhenEverythingElseFails)
         router.setFault(service, "", Fault::Drop);
     }
     router.setFault("VoiceService.VoiceApplication", "getCallList", Fault::NotFound);
-    Window1Testing::FillLiveboxInfo(w);
+    InfoLists::FillLiveboxInfo(w.lstLiveboxInfo);
     EXPECT_EQ(Rows(w.lstLiveboxInfo), Texts({"Fabricant|Sagemcom", "Téléphonie|Non disponible"}));
 }
 
@@ -403,7 +404,7 @@ TEST_F(InfoTabs, WifiRadiosInReplyOrderThenGuests)
     replyStatus("NeMo.Intf.guest", "getMIBs", kGuests);
 
     ASSERT_TRUE(w.chkMasquerPasswords->isChecked());
-    Window1Testing::FillWifiInfo(w);
+    InfoLists::FillWifiInfo(w.lstWifiInfo, w.chkMasquerPasswords->isChecked());
     EXPECT_EQ(Rows(w.lstWifiInfo), RadioRows(kBullet.repeated(12)) + GuestRows());
     EXPECT_EQ(Headers(w.lstWifiInfo), Texts({"Propriété", "Valeur"}));
     EXPECT_EQ(ListHelper::ColumnWidthsText(w.lstWifiInfo), QStringLiteral("50%,50%"));
@@ -494,7 +495,7 @@ TEST_F(InfoTabs, WifiWithoutRadiosStillShowsGuests)
         } else {
             router.setRawReply("NeMo.Intf.lan", "getMIBs", 200, c.body);
         }
-        Window1Testing::FillWifiInfo(w);
+        InfoLists::FillWifiInfo(w.lstWifiInfo, w.chkMasquerPasswords->isChecked());
         EXPECT_EQ(Rows(w.lstWifiInfo), GuestRows());
     }
 
@@ -502,7 +503,7 @@ TEST_F(InfoTabs, WifiWithoutRadiosStillShowsGuests)
     router.clearFaults();
     router.setFault("NeMo.Intf.lan", "getMIBs", Fault::NotFound);
     router.setFault("NeMo.Intf.guest", "getMIBs", Fault::NotFound);
-    Window1Testing::FillWifiInfo(w);
+    InfoLists::FillWifiInfo(w.lstWifiInfo, w.chkMasquerPasswords->isChecked());
     EXPECT_EQ(Rows(w.lstWifiInfo), QStringList());
     EXPECT_EQ(Headers(w.lstWifiInfo), Texts({"Propriété", "Valeur"}));
 }
@@ -569,12 +570,12 @@ TEST_F(InfoTabs, LanPoolThenPorts)
     Window1& w = window();
     replyStatus("DHCPv4.Server", "getDHCPServerPool", kPool);
     replyStatus("NeMo.Intf.lan", "getMIBs", kPorts);
-    Window1Testing::FillLANInfo(w);
+    InfoLists::FillLANInfo(w.lstLANInfo);
     EXPECT_EQ(Rows(w.lstLANInfo), PoolRows() + PortRows());
     EXPECT_EQ(Headers(w.lstLANInfo), Texts({"Propriété", "Valeur"}));
     EXPECT_EQ(ListHelper::ColumnWidthsText(w.lstLANInfo), QStringLiteral("50%,50%"));
 
-    Window1Testing::FillLANInfo(w);
+    InfoLists::FillLANInfo(w.lstLANInfo);
     EXPECT_EQ(Rows(w.lstLANInfo), PoolRows() + PortRows());
 }
 
@@ -634,7 +635,7 @@ TEST_F(InfoTabs, LanFullRouterWhateverThePortNamesCase)
         }
         state["nemo"]["lan"]["eth"] = lower;
     });
-    Window1Testing::FillLANInfo(w);
+    InfoLists::FillLANInfo(w.lstLANInfo);
     EXPECT_EQ(Rows(w.lstLANInfo), expected);
 }
 
@@ -666,7 +667,7 @@ TEST_F(InfoTabs, LanMissingBlocks)
         } else {
             router.setFault("NeMo.Intf.lan", "getMIBs", Fault::NonJson);
         }
-        Window1Testing::FillLANInfo(w);
+        InfoLists::FillLANInfo(w.lstLANInfo);
         EXPECT_EQ(Rows(w.lstLANInfo), c.rows);
         EXPECT_EQ(Headers(w.lstLANInfo), Texts({"Propriété", "Valeur"}));
     }

@@ -1,6 +1,7 @@
 // Formatters and derivations of the information tabs, the lists' helpers and the
 // reply readers, as tables: no router and no window needed.
 
+#include "InfoLists.h"
 #include "JsonRead.h"
 #include "ListHelper.h"
 #include "TabsTesting.h"
@@ -13,7 +14,7 @@
 #include <vector>
 
 using Json = Window1::Json;
-using W = Window1Testing;
+namespace W = InfoLists;
 
 TEST(InfoFormatters, UpTimeInDaysHoursAndMinutes)
 {

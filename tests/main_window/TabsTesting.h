@@ -1,9 +1,9 @@
 #pragma once
 
-// Reaches Window1's private fills, formatters and device flows for the tests of
-// the information tabs, the devices list and the export; the list's rows and
-// cells (DeviceList) and the dates (DateText) are reached directly. Each test
-// file that includes this is its own executable.
+// Reaches Window1's private device flows and export for the tests of the
+// devices list and the export; the information lists (InfoLists), the devices
+// list's rows and cells (DeviceList) and the dates (DateText) are reached
+// directly. Each test file that includes this is its own executable.
 
 #include "QStringPrinter.h"
 #include "Window1.h"
@@ -15,24 +15,7 @@
 #include <initializer_list>
 
 struct Window1Testing {
-    using Json = Window1::Json;
-
-    // Formatters.
-    static QString FormatUpTime(qint64 seconds) { return Window1::FormatUpTime(seconds); }
-    static QString FormatMemoire(qint64 kilobytes) { return Window1::FormatMemoire(kilobytes); }
-    static QString TraduireFirewallLevel(const QString& level) { return Window1::TraduireFirewallLevel(level); }
-    static QString TraduireStandard(const QString& code) { return Window1::TraduireStandard(code); }
-    static QString MasquerMotDePasse(const QString& password) { return Window1::MasquerMotDePasse(password); }
-    static QString FormatLeaseTime(qint64 seconds) { return Window1::FormatLeaseTime(seconds); }
-    static const Json* TrouverVAPPourRadio(const Json* accessPoints, const QString& radioName)
-    {
-        return Window1::TrouverVAPPourRadio(accessPoints, radioName);
-    }
-
-    // Fills and flows.
-    static void FillLiveboxInfo(Window1& w) { w.FillLiveboxInfo(); }
-    static void FillWifiInfo(Window1& w) { w.FillWifiInfo(); }
-    static void FillLANInfo(Window1& w) { w.FillLANInfo(); }
+    // The devices list's flows and the export.
     static void FillDevices(Window1& w) { w.FillDevices(); }
     static void ContextualMenuItemSelected(Window1& w, const QString& tag)
     {

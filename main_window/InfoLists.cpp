@@ -1,13 +1,15 @@
-// Infos Livebox, Infos Wi-Fi and Infos LAN tabs.
+// The lists of the Infos Livebox, Infos Wi-Fi and Infos LAN tabs.
+#include "InfoLists.h"
+
 #include "JsonRead.h"
 #include "ListHelper.h"
-#include "Window1.h"
 
-#include <QCheckBox>
 #include <QTextBoundaryFinder>
 #include <QTreeWidget>
 
 using namespace JsonRead;
+
+namespace InfoLists {
 
 namespace {
 
@@ -17,7 +19,7 @@ QString OuiNon(bool value)
 }
 
 // The router's "result" → member object of a reply, when there is one.
-const Window1::Json* ResultObject(const ModuleLivebox::Reply& reply, const char* member)
+const Json* ResultObject(const ModuleLivebox::Reply& reply, const char* member)
 {
     return reply ? ObjectPath(&*reply, {"result", member}) : nullptr;
 }
@@ -36,111 +38,16 @@ QString WithoutFirstCharacters(const QString& text, int count)
 
 // ---- Infos Livebox -----------------------------------------------------------
 
-void Window1::FillLiveboxInfo()
-{
-    ListHelper::ResetInfoList(lstLiveboxInfo, QStringLiteral("40%,60%"));
+namespace {
 
-    // Each reply lives only while it is read: a broken router's can take hundreds of megabytes.
-    ModuleLivebox::Reply deviceReply = ModuleLivebox::GetDeviceInfo();
-    if (!deviceReply) {
-        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Erreur"),
-                           QStringLiteral("Impossible de récupérer les informations."));
-        return;
-    }
-    const Json* device = ObjectPath(&*deviceReply, {"result", "status"});
-    if (device == nullptr) {
-        return;
-    }
-
-    AjouterInfoLivebox(device, QStringLiteral("Manufacturer"), QStringLiteral("Fabricant"));
-
-    if (const ModuleLivebox::Reply upnpReply = ModuleLivebox::GetUPnPInfo();
-        const Json* upnp = ResultObject(upnpReply, "status")) {
-        AjouterInfoLivebox(upnp, QStringLiteral("ModelName"), QStringLiteral("Nom du modèle"));
-        AjouterInfoLivebox(upnp, QStringLiteral("ModelNumber"), QStringLiteral("Numéro du modèle"));
-        AjouterInfoLivebox(upnp, QStringLiteral("WANAccessProvider"), QStringLiteral("Nom Familier"));
-    }
-
-    AjouterInfoLivebox(device, QStringLiteral("ProductClass"), QStringLiteral("Modèle"));
-    AjouterInfoLivebox(device, QStringLiteral("ModelName"), QStringLiteral("Référence Fabricant"));
-    AjouterInfoLivebox(device, QStringLiteral("SerialNumber"), QStringLiteral("Numéro de série"));
-    AjouterInfoLivebox(device, QStringLiteral("HardwareVersion"), QStringLiteral("Version matérielle"));
-    AjouterInfoLivebox(device, QStringLiteral("SoftwareVersion"), QStringLiteral("Version logicielle"));
-    AjouterInfoLivebox(device, QStringLiteral("RescueVersion"), QStringLiteral("Version de secours"));
-    AjouterInfoLivebox(device, QStringLiteral("AdditionalSoftwareVersion"), QStringLiteral("Version Firmware Orange"));
-    AjouterInfoLivebox(device, QStringLiteral("BaseMAC"), QStringLiteral("Adresse MAC"));
-    AjouterInfoLivebox(device, QStringLiteral("ExternalIPAddress"), QStringLiteral("Adresse IP publique"));
-    AjouterInfoLivebox(device, QStringLiteral("Country"), QStringLiteral("Pays"));
-    AjouterInfoLivebox(device, QStringLiteral("DeviceStatus"), QStringLiteral("État (statut)"));
-    if (const auto upTime = Integer(device, "UpTime")) {
-        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Temps d'activité"), FormatUpTime(*upTime));
-    }
-    AjouterInfoLivebox(device, QStringLiteral("NumberOfReboots"), QStringLiteral("Nombre de redémarrages"));
-
-    if (const ModuleLivebox::Reply rebootReply = ModuleLivebox::GetRebootInfo();
-        const Json* reboot = ResultObject(rebootReply, "status")) {
-        AjouterInfoLivebox(reboot, QStringLiteral("BootCounter"), QStringLiteral("Nombre total de redémarrages"));
-    }
-
-    const struct {
-        const char* key;
-        const char* label;
-    } occurred[] = {
-        {"UpgradeOccurred", "Mise à jour effectuée"},
-        {"RestoreOccurred", "Restauration effectuée"},
-        {"ResetOccurred", "Reset effectué"},
-    };
-    for (const auto& row : occurred) {
-        if (const auto value = Boolean(device, row.key)) {
-            ListHelper::AddRow(lstLiveboxInfo, QString::fromUtf8(row.label), OuiNon(*value));
-        }
-    }
-    // The device object is read no further.
-    deviceReply = ModuleLivebox::Reply();
-
-    const QString firewallLevel = QString::fromStdString(ModuleLivebox::GetFirewallLevel());
-    if (!firewallLevel.isEmpty()) {
-        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Niveau du firewall"), TraduireFirewallLevel(firewallLevel));
-    }
-
-    if (const ModuleLivebox::Reply wanReply = ModuleLivebox::GetWANStatus();
-        const auto wanState = Text(ResultObject(wanReply, "data"), "WanState")) {
-        const bool up = wanState->compare(QLatin1String("up"), Qt::CaseInsensitive) == 0;
-        ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("État Internet"),
-                           up ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
-    }
-
-    const bool telephony = ModuleLivebox::APIExists("VoiceService.VoiceApplication", "getCallList");
-    ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Téléphonie"),
-                       telephony ? QStringLiteral("Disponible") : QStringLiteral("Non disponible"));
-
-    if (const ModuleLivebox::Reply memoryReply = ModuleLivebox::GetMemoryStatus();
-        const Json* memory = ResultObject(memoryReply, "status")) {
-        if (const auto total = Integer(memory, "Total")) {
-            ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Mémoire totale"), FormatMemoire(*total));
-        }
-        if (const auto free = Integer(memory, "Free")) {
-            ListHelper::AddRow(lstLiveboxInfo, QStringLiteral("Mémoire libre"), FormatMemoire(*free));
-        }
-    }
-
-    const ModuleLivebox::Reply usbReply = ModuleLivebox::GetUSBInfo();
-    const Json* usbResult = usbReply ? ObjectPath(&*usbReply, {"result"}) : nullptr;
-    if (const Json* usb = Member(usbResult, "status"); usb != nullptr && usb->is_array()) {
-        for (const Json& entry : Elements(*usb)) {
-            AjouterInfoUSB(&entry);
-        }
-    }
-}
-
-void Window1::AjouterInfoLivebox(const Json* object, const QString& key, const QString& label)
+void AjouterInfoLivebox(QTreeWidget* list, const Json* object, const QString& key, const QString& label)
 {
     if (const auto value = Text(object, key.toUtf8().constData())) {
-        ListHelper::AddRow(lstLiveboxInfo, label, *value);
+        ListHelper::AddRow(list, label, *value);
     }
 }
 
-void Window1::AjouterInfoUSB(const Json* entry)
+void AjouterInfoUSB(QTreeWidget* list, const Json* entry)
 {
     const auto name = Text(AsObject(entry), "Name");
     if (!name) {
@@ -156,10 +63,109 @@ void Window1::AjouterInfoUSB(const Json* entry)
     if (const auto active = Boolean(entry, "Active")) {
         value = *active ? QStringLiteral("Actif") : QStringLiteral("Inactif");
     }
-    ListHelper::AddRow(lstLiveboxInfo, label, value);
+    ListHelper::AddRow(list, label, value);
 }
 
-QString Window1::FormatUpTime(qint64 seconds)
+} // namespace
+
+void FillLiveboxInfo(QTreeWidget* list)
+{
+    ListHelper::ResetInfoList(list, QStringLiteral("40%,60%"));
+
+    // Each reply lives only while it is read: a broken router's can take hundreds of megabytes.
+    ModuleLivebox::Reply deviceReply = ModuleLivebox::GetDeviceInfo();
+    if (!deviceReply) {
+        ListHelper::AddRow(list, QStringLiteral("Erreur"), QStringLiteral("Impossible de récupérer les informations."));
+        return;
+    }
+    const Json* device = ObjectPath(&*deviceReply, {"result", "status"});
+    if (device == nullptr) {
+        return;
+    }
+
+    AjouterInfoLivebox(list, device, QStringLiteral("Manufacturer"), QStringLiteral("Fabricant"));
+
+    if (const ModuleLivebox::Reply upnpReply = ModuleLivebox::GetUPnPInfo();
+        const Json* upnp = ResultObject(upnpReply, "status")) {
+        AjouterInfoLivebox(list, upnp, QStringLiteral("ModelName"), QStringLiteral("Nom du modèle"));
+        AjouterInfoLivebox(list, upnp, QStringLiteral("ModelNumber"), QStringLiteral("Numéro du modèle"));
+        AjouterInfoLivebox(list, upnp, QStringLiteral("WANAccessProvider"), QStringLiteral("Nom Familier"));
+    }
+
+    AjouterInfoLivebox(list, device, QStringLiteral("ProductClass"), QStringLiteral("Modèle"));
+    AjouterInfoLivebox(list, device, QStringLiteral("ModelName"), QStringLiteral("Référence Fabricant"));
+    AjouterInfoLivebox(list, device, QStringLiteral("SerialNumber"), QStringLiteral("Numéro de série"));
+    AjouterInfoLivebox(list, device, QStringLiteral("HardwareVersion"), QStringLiteral("Version matérielle"));
+    AjouterInfoLivebox(list, device, QStringLiteral("SoftwareVersion"), QStringLiteral("Version logicielle"));
+    AjouterInfoLivebox(list, device, QStringLiteral("RescueVersion"), QStringLiteral("Version de secours"));
+    AjouterInfoLivebox(list, device, QStringLiteral("AdditionalSoftwareVersion"),
+                       QStringLiteral("Version Firmware Orange"));
+    AjouterInfoLivebox(list, device, QStringLiteral("BaseMAC"), QStringLiteral("Adresse MAC"));
+    AjouterInfoLivebox(list, device, QStringLiteral("ExternalIPAddress"), QStringLiteral("Adresse IP publique"));
+    AjouterInfoLivebox(list, device, QStringLiteral("Country"), QStringLiteral("Pays"));
+    AjouterInfoLivebox(list, device, QStringLiteral("DeviceStatus"), QStringLiteral("État (statut)"));
+    if (const auto upTime = Integer(device, "UpTime")) {
+        ListHelper::AddRow(list, QStringLiteral("Temps d'activité"), FormatUpTime(*upTime));
+    }
+    AjouterInfoLivebox(list, device, QStringLiteral("NumberOfReboots"), QStringLiteral("Nombre de redémarrages"));
+
+    if (const ModuleLivebox::Reply rebootReply = ModuleLivebox::GetRebootInfo();
+        const Json* reboot = ResultObject(rebootReply, "status")) {
+        AjouterInfoLivebox(list, reboot, QStringLiteral("BootCounter"), QStringLiteral("Nombre total de redémarrages"));
+    }
+
+    const struct {
+        const char* key;
+        const char* label;
+    } occurred[] = {
+        {"UpgradeOccurred", "Mise à jour effectuée"},
+        {"RestoreOccurred", "Restauration effectuée"},
+        {"ResetOccurred", "Reset effectué"},
+    };
+    for (const auto& row : occurred) {
+        if (const auto value = Boolean(device, row.key)) {
+            ListHelper::AddRow(list, QString::fromUtf8(row.label), OuiNon(*value));
+        }
+    }
+    // The device object is read no further.
+    deviceReply = ModuleLivebox::Reply();
+
+    const QString firewallLevel = QString::fromStdString(ModuleLivebox::GetFirewallLevel());
+    if (!firewallLevel.isEmpty()) {
+        ListHelper::AddRow(list, QStringLiteral("Niveau du firewall"), TraduireFirewallLevel(firewallLevel));
+    }
+
+    if (const ModuleLivebox::Reply wanReply = ModuleLivebox::GetWANStatus();
+        const auto wanState = Text(ResultObject(wanReply, "data"), "WanState")) {
+        const bool up = wanState->compare(QLatin1String("up"), Qt::CaseInsensitive) == 0;
+        ListHelper::AddRow(list, QStringLiteral("État Internet"),
+                           up ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
+    }
+
+    const bool telephony = ModuleLivebox::APIExists("VoiceService.VoiceApplication", "getCallList");
+    ListHelper::AddRow(list, QStringLiteral("Téléphonie"),
+                       telephony ? QStringLiteral("Disponible") : QStringLiteral("Non disponible"));
+
+    if (const ModuleLivebox::Reply memoryReply = ModuleLivebox::GetMemoryStatus();
+        const Json* memory = ResultObject(memoryReply, "status")) {
+        if (const auto total = Integer(memory, "Total")) {
+            ListHelper::AddRow(list, QStringLiteral("Mémoire totale"), FormatMemoire(*total));
+        }
+        if (const auto free = Integer(memory, "Free")) {
+            ListHelper::AddRow(list, QStringLiteral("Mémoire libre"), FormatMemoire(*free));
+        }
+    }
+
+    const ModuleLivebox::Reply usbReply = ModuleLivebox::GetUSBInfo();
+    const Json* usbResult = usbReply ? ObjectPath(&*usbReply, {"result"}) : nullptr;
+    if (const Json* usb = Member(usbResult, "status"); usb != nullptr && usb->is_array()) {
+        for (const Json& entry : Elements(*usb)) {
+            AjouterInfoUSB(list, &entry);
+        }
+    }
+}
+
+QString FormatUpTime(qint64 seconds)
 {
     const qint64 days = seconds / 86400;
     const qint64 rest = seconds % 86400;
@@ -179,12 +185,12 @@ QString Window1::FormatUpTime(qint64 seconds)
     return parts.join(QStringLiteral(", "));
 }
 
-QString Window1::FormatMemoire(qint64 kilobytes)
+QString FormatMemoire(qint64 kilobytes)
 {
     return QString::number(kilobytes / 1024) + QStringLiteral(" Mo");
 }
 
-QString Window1::TraduireFirewallLevel(const QString& level)
+QString TraduireFirewallLevel(const QString& level)
 {
     static const struct {
         const char* level;
@@ -205,35 +211,10 @@ QString Window1::TraduireFirewallLevel(const QString& level)
 
 // ---- Infos Wi-Fi ---------------------------------------------------------------
 
-void Window1::FillWifiInfo()
-{
-    ListHelper::ResetInfoList(lstWifiInfo, QStringLiteral("50%,50%"));
-
-    if (const ModuleLivebox::Reply radiosReply = ModuleLivebox::GetWifiRadios();
-        const Json* radios = Object(ResultObject(radiosReply, "status"), "wlanradio")) {
-        const Json* accessPoints = Object(ResultObject(radiosReply, "status"), "wlanvap");
-        ForEachMember(*radios, [&](const QString& name, const Json& radio) {
-            if (radio.is_object()) {
-                AjouterRadio(radio, TrouverVAPPourRadio(accessPoints, name));
-            }
-        });
-    }
-
-    const ModuleLivebox::Reply guestReply = ModuleLivebox::GetGuestVAPs();
-    if (const Json* guests = Object(ResultObject(guestReply, "status"), "wlanvap")) {
-        ForEachMember(*guests, [&](const QString& name, const Json& accessPoint) {
-            if (accessPoint.is_object()) {
-                AjouterGuestVAP(name, accessPoint);
-            }
-        });
-    }
-}
-
 namespace {
 
-// Rows A1 to A8, shared by a radio's private access point and a guest access point.
-void AjouterPointAcces(QTreeWidget* list, const Window1::Json& accessPoint, bool masquer,
-                       QString (*masquerMotDePasse)(const QString&))
+// The access point's rows, shared by a radio's private access point and a guest access point.
+void AjouterPointAcces(QTreeWidget* list, const Json& accessPoint, bool masquer)
 {
     if (const auto mac = Text(&accessPoint, "MACAddress")) {
         ListHelper::AddRow(list, QStringLiteral("Adresse MAC"), *mac);
@@ -244,14 +225,14 @@ void AjouterPointAcces(QTreeWidget* list, const Window1::Json& accessPoint, bool
     if (const auto broadcast = Boolean(&accessPoint, "SSIDAdvertisementEnabled")) {
         ListHelper::AddRow(list, QStringLiteral("Diffusion SSID"), OuiNon(*broadcast));
     }
-    const Window1::Json* security = Object(&accessPoint, "Security");
+    const Json* security = Object(&accessPoint, "Security");
     if (const auto mode = Text(security, "ModeEnabled")) {
         ListHelper::AddRow(list, QStringLiteral("Mode de sécurité"), *mode);
     }
     if (const auto password = Text(security, "KeyPassPhrase")) {
-        ListHelper::AddRow(list, QStringLiteral("Mot de passe"), masquer ? masquerMotDePasse(*password) : *password);
+        ListHelper::AddRow(list, QStringLiteral("Mot de passe"), masquer ? MasquerMotDePasse(*password) : *password);
     }
-    const Window1::Json* wps = Object(&accessPoint, "WPS");
+    const Json* wps = Object(&accessPoint, "WPS");
     if (const auto enabled = Boolean(wps, "Enable")) {
         ListHelper::AddRow(list, QStringLiteral("WPS activé"), OuiNon(*enabled));
     }
@@ -263,47 +244,39 @@ void AjouterPointAcces(QTreeWidget* list, const Window1::Json& accessPoint, bool
     }
 }
 
-} // namespace
-
-void Window1::AjouterRadio(const Json& radio, const Json* accessPoint)
+void AjouterRadio(QTreeWidget* list, const Json& radio, const Json* accessPoint, bool masquer)
 {
-    // Masked unless the box exists and is cleared.
-    const bool masquer = chkMasquerPasswords == nullptr || chkMasquerPasswords->isChecked();
-
-    ListHelper::AddSection(lstWifiInfo, QStringLiteral("Bande ") + TextOrEmpty(&radio, "OperatingFrequencyBand"));
+    ListHelper::AddSection(list, QStringLiteral("Bande ") + TextOrEmpty(&radio, "OperatingFrequencyBand"));
 
     QString etat = QStringLiteral("Inconnu");
     if (const auto status = Text(&radio, "RadioStatus")) {
         etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activée")
                                                                               : QStringLiteral("Désactivée");
     }
-    ListHelper::AddRow(lstWifiInfo, QStringLiteral("État"), etat);
+    ListHelper::AddRow(list, QStringLiteral("État"), etat);
 
     if (const auto channel = Text(&radio, "Channel")) {
-        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Canal"), *channel);
+        ListHelper::AddRow(list, QStringLiteral("Canal"), *channel);
     }
     if (const auto bandwidth = Text(&radio, "CurrentOperatingChannelBandwidth")) {
-        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Largeur de bande"), *bandwidth);
+        ListHelper::AddRow(list, QStringLiteral("Largeur de bande"), *bandwidth);
     }
     if (const auto standards = Text(&radio, "OperatingStandards")) {
-        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Standard"), TraduireStandard(*standards));
+        ListHelper::AddRow(list, QStringLiteral("Standard"), TraduireStandard(*standards));
     }
     if (const Json* privateAccessPoint = AsObject(accessPoint)) {
-        AjouterPointAcces(lstWifiInfo, *privateAccessPoint, masquer, &Window1::MasquerMotDePasse);
+        AjouterPointAcces(list, *privateAccessPoint, masquer);
     }
     const auto active = Text(&radio, "ActiveAssociatedDevices");
     const auto maximum = Text(&radio, "MaxAssociatedDevices");
     if (active && maximum) {
-        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"),
-                           *active + QStringLiteral(" / ") + *maximum);
+        ListHelper::AddRow(list, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
     }
-    ListHelper::AddBlank(lstWifiInfo);
+    ListHelper::AddBlank(list);
 }
 
-void Window1::AjouterGuestVAP(const QString& name, const Json& accessPoint)
+void AjouterGuestVAP(QTreeWidget* list, const QString& name, const Json& accessPoint, bool masquer)
 {
-    const bool masquer = chkMasquerPasswords == nullptr || chkMasquerPasswords->isChecked();
-
     QString band = QStringLiteral("?");
     if (name.contains(QLatin1String("2g"), Qt::CaseInsensitive)) {
         band = QStringLiteral("2.4 GHz");
@@ -312,27 +285,52 @@ void Window1::AjouterGuestVAP(const QString& name, const Json& accessPoint)
     } else if (name.contains(QLatin1String("6g"), Qt::CaseInsensitive)) {
         band = QStringLiteral("6 GHz");
     }
-    ListHelper::AddSection(lstWifiInfo, QStringLiteral("Wi-Fi Invité ") + band);
+    ListHelper::AddSection(list, QStringLiteral("Wi-Fi Invité ") + band);
 
     QString etat = QStringLiteral("Inconnu");
     if (const auto status = Text(&accessPoint, "VAPStatus")) {
         etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activé")
                                                                               : QStringLiteral("Désactivé");
     }
-    ListHelper::AddRow(lstWifiInfo, QStringLiteral("État"), etat);
+    ListHelper::AddRow(list, QStringLiteral("État"), etat);
 
-    AjouterPointAcces(lstWifiInfo, accessPoint, masquer, &Window1::MasquerMotDePasse);
+    AjouterPointAcces(list, accessPoint, masquer);
 
     const auto active = Text(&accessPoint, "ActiveAssociatedDeviceNumberOfEntries");
     const auto maximum = Text(&accessPoint, "MaxAssociatedDevices");
     if (active && maximum) {
-        ListHelper::AddRow(lstWifiInfo, QStringLiteral("Appareils connectés"),
-                           *active + QStringLiteral(" / ") + *maximum);
+        ListHelper::AddRow(list, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
     }
-    ListHelper::AddBlank(lstWifiInfo);
+    ListHelper::AddBlank(list);
 }
 
-const Window1::Json* Window1::TrouverVAPPourRadio(const Json* accessPoints, const QString& radioName)
+} // namespace
+
+void FillWifiInfo(QTreeWidget* list, bool masquer)
+{
+    ListHelper::ResetInfoList(list, QStringLiteral("50%,50%"));
+
+    if (const ModuleLivebox::Reply radiosReply = ModuleLivebox::GetWifiRadios();
+        const Json* radios = Object(ResultObject(radiosReply, "status"), "wlanradio")) {
+        const Json* accessPoints = Object(ResultObject(radiosReply, "status"), "wlanvap");
+        ForEachMember(*radios, [&](const QString& name, const Json& radio) {
+            if (radio.is_object()) {
+                AjouterRadio(list, radio, TrouverVAPPourRadio(accessPoints, name), masquer);
+            }
+        });
+    }
+
+    const ModuleLivebox::Reply guestReply = ModuleLivebox::GetGuestVAPs();
+    if (const Json* guests = Object(ResultObject(guestReply, "status"), "wlanvap")) {
+        ForEachMember(*guests, [&](const QString& name, const Json& accessPoint) {
+            if (accessPoint.is_object()) {
+                AjouterGuestVAP(list, name, accessPoint, masquer);
+            }
+        });
+    }
+}
+
+const Json* TrouverVAPPourRadio(const Json* accessPoints, const QString& radioName)
 {
     if (AsObject(accessPoints) == nullptr) {
         return nullptr;
@@ -345,7 +343,7 @@ const Window1::Json* Window1::TrouverVAPPourRadio(const Json* accessPoints, cons
     return AsObject(Member(accessPoints, key.chopped(1).toUtf8().constData()));
 }
 
-QString Window1::TraduireStandard(const QString& code)
+QString TraduireStandard(const QString& code)
 {
     const auto is = [&code](const char* candidate) {
         return code.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0;
@@ -371,7 +369,7 @@ QString Window1::TraduireStandard(const QString& code)
     return code;
 }
 
-QString Window1::MasquerMotDePasse(const QString& password)
+QString MasquerMotDePasse(const QString& password)
 {
     // One bullet per character as the user sees it, whether an accent is
     // precomposed or combined, or the character lies outside the BMP.
@@ -385,13 +383,39 @@ QString Window1::MasquerMotDePasse(const QString& password)
 
 // ---- Infos LAN -------------------------------------------------------------------
 
-void Window1::FillLANInfo()
+namespace {
+
+void AjouterPortEthernet(QTreeWidget* list, const QString& key, const Json& port)
 {
-    ListHelper::ResetInfoList(lstLANInfo, QStringLiteral("50%,50%"));
+    const qint64 rate = Integer(&port, "CurrentBitRate").value_or(0);
+    const bool linked = rate >= 0;
+
+    ListHelper::AddRow(list, QStringLiteral("Port ") + key, QString());
+    ListHelper::AddRow(list, QStringLiteral("  État"),
+                       linked ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
+    if (linked) {
+        ListHelper::AddRow(list, QStringLiteral("  Vitesse"), QString::number(rate) + QStringLiteral(" Mbps"));
+        if (const auto duplex = Text(&port, "CurrentDuplexMode")) {
+            const bool none = duplex->compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
+            ListHelper::AddRow(list, QStringLiteral("  Mode duplex"), none ? QStringLiteral("—") : *duplex);
+        }
+    }
+    if (const auto maximum = Integer(&port, "MaxBitRateSupported")) {
+        ListHelper::AddRow(list, QStringLiteral("  Capacité max."),
+                           QString::number(*maximum) + QStringLiteral(" Mbps"));
+    }
+    ListHelper::AddBlank(list);
+}
+
+} // namespace
+
+void FillLANInfo(QTreeWidget* list)
+{
+    ListHelper::ResetInfoList(list, QStringLiteral("50%,50%"));
 
     if (const ModuleLivebox::Reply dhcpReply = ModuleLivebox::GetDHCPConfig();
         const Json* pool = Object(ResultObject(dhcpReply, "status"), "default")) {
-        ListHelper::AddSection(lstLANInfo, QStringLiteral("Configuration DHCP"));
+        ListHelper::AddSection(list, QStringLiteral("Configuration DHCP"));
         const struct {
             const char* key;
             const char* label;
@@ -402,51 +426,29 @@ void Window1::FillLANInfo()
         };
         for (const auto& row : rows) {
             if (const auto value = Text(pool, row.key)) {
-                ListHelper::AddRow(lstLANInfo, QString::fromUtf8(row.label), *value);
+                ListHelper::AddRow(list, QString::fromUtf8(row.label), *value);
             }
         }
         if (const auto lease = Integer(pool, "LeaseTime")) {
-            ListHelper::AddRow(lstLANInfo, QStringLiteral("Durée du bail DHCP"), FormatLeaseTime(*lease));
+            ListHelper::AddRow(list, QStringLiteral("Durée du bail DHCP"), FormatLeaseTime(*lease));
         }
-        ListHelper::AddBlank(lstLANInfo);
+        ListHelper::AddBlank(list);
     }
 
     const ModuleLivebox::Reply portsReply = ModuleLivebox::GetEthernetPorts();
     if (const Json* ports = Object(ResultObject(portsReply, "status"), "eth")) {
-        ListHelper::AddSection(lstLANInfo, QStringLiteral("Ports Ethernet"));
-        ListHelper::AddBlank(lstLANInfo);
+        ListHelper::AddSection(list, QStringLiteral("Ports Ethernet"));
+        ListHelper::AddBlank(list);
         for (const char* key : {"ETH0", "ETH1", "ETH2", "ETH3", "ETH4"}) {
             // The Livebox 5 writes its port names in lower case.
             if (const Json* port = AsObject(MemberIgnoringCase(ports, QLatin1String(key)))) {
-                AjouterPortEthernet(QLatin1String(key), *port);
+                AjouterPortEthernet(list, QLatin1String(key), *port);
             }
         }
     }
 }
 
-void Window1::AjouterPortEthernet(const QString& key, const Json& port)
-{
-    const qint64 rate = Integer(&port, "CurrentBitRate").value_or(0);
-    const bool linked = rate >= 0;
-
-    ListHelper::AddRow(lstLANInfo, QStringLiteral("Port ") + key, QString());
-    ListHelper::AddRow(lstLANInfo, QStringLiteral("  État"),
-                       linked ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
-    if (linked) {
-        ListHelper::AddRow(lstLANInfo, QStringLiteral("  Vitesse"), QString::number(rate) + QStringLiteral(" Mbps"));
-        if (const auto duplex = Text(&port, "CurrentDuplexMode")) {
-            const bool none = duplex->compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
-            ListHelper::AddRow(lstLANInfo, QStringLiteral("  Mode duplex"), none ? QStringLiteral("—") : *duplex);
-        }
-    }
-    if (const auto maximum = Integer(&port, "MaxBitRateSupported")) {
-        ListHelper::AddRow(lstLANInfo, QStringLiteral("  Capacité max."),
-                           QString::number(*maximum) + QStringLiteral(" Mbps"));
-    }
-    ListHelper::AddBlank(lstLANInfo);
-}
-
-QString Window1::FormatLeaseTime(qint64 seconds)
+QString FormatLeaseTime(qint64 seconds)
 {
     if (seconds >= 86400) {
         const qint64 days = seconds / 86400;
@@ -459,3 +461,5 @@ QString Window1::FormatLeaseTime(qint64 seconds)
     const qint64 minutes = seconds / 60;
     return QString::number(minutes) + (minutes > 1 ? QStringLiteral(" minutes") : QStringLiteral(" minute"));
 }
+
+} // namespace InfoLists
