@@ -24,7 +24,8 @@ public:
     using QAbstractButton::setStyle; // the widget style (QStyle*) stays reachable
 
     // The caption's size in pixels for the current size: 15 when it fits, down to 10.
-    // The sizes are the design's points at 72 dots per inch, so pixels here.
+    // Pixels, as the button's own size is: the caption fits the pill whatever the
+    // screen's resolution.
     int FittedFontSize() const;
     // Outline and caption colour of the outlined style for the current palette.
     QColor OutlineColor() const;

@@ -96,7 +96,7 @@ QString FormatDateISO(const QString& timestamp, LocalOffsets* offsets)
            + local.toString(QStringLiteral(" 'à' HH:mm:ss"));
 }
 
-bool FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, std::array<QChar, 21>& text)
+bool FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, std::array<QChar, kTextLength>& text)
 {
     // Past the 19th character positions would differ from the text's; a non-ASCII
     // character before it goes the general way.

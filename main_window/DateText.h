@@ -12,6 +12,9 @@
 
 namespace DateText {
 
+// The length of a local date text, "dd/MM/yyyy à HH:mm:ss".
+inline constexpr qsizetype kTextLength = 21;
+
 // UTC to local offsets kept for one pass over many dates: the system's
 // conversion reads the time-zone settings again at every call.
 class LocalOffsets {
@@ -29,6 +32,6 @@ QString FormatDateISO(const QString& timestamp, LocalOffsets* offsets = nullptr)
 // The same text as FormatDateISO(timestamp, &offsets), written without building
 // dates or texts; false (nothing meant) for any timestamp but a valid one whose
 // first 19 characters are ASCII and whose local year has four digits.
-bool FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, std::array<QChar, 21>& text);
+bool FormatDateISO(std::string_view timestamp, LocalOffsets& offsets, std::array<QChar, kTextLength>& text);
 
 } // namespace DateText

@@ -393,11 +393,11 @@ void WriteIP(DeviceCellWriter& out, const DeviceFields& device)
 
 void WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, DateText::LocalOffsets* offsets)
 {
-    // dd/mm/yyyy à hh:mm:ss loses its seconds; any other form is shown whole.
-    constexpr qsizetype kWithoutSeconds = 18;
+    // A local date loses its ":ss"; any other form is shown whole.
+    constexpr qsizetype kWithoutSeconds = DateText::kTextLength - 3;
     if (lastConnection != nullptr && lastConnection->is_string() && offsets != nullptr) {
         const std::string_view text = lastConnection->get_string();
-        std::array<QChar, 21> local;
+        std::array<QChar, DateText::kTextLength> local;
         if (text.empty() || text.starts_with("0001")) {
             return;
         }
@@ -411,7 +411,7 @@ void WriteDerniereConnexion(DeviceCellWriter& out, const Json* lastConnection, D
         return;
     }
     const QString local = DateText::FormatDateISO(text, offsets);
-    out.append(local.size() == 21 ? QStringView(local).left(kWithoutSeconds) : QStringView(local));
+    out.append(local.size() == DateText::kTextLength ? QStringView(local).left(kWithoutSeconds) : QStringView(local));
 }
 
 // One cell's text on its own.

@@ -15,6 +15,9 @@
 
 class DeviceRow final : public QTreeWidgetItem {
 public:
+    // Tells a device row from the list's other items, which are plain
+    // (QTreeWidgetItem::Type): any value from UserType up, Qt's first free one,
+    // would do.
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
     static constexpr int kColumns = 6;
 

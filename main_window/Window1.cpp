@@ -39,7 +39,8 @@ constexpr int kOpeningHeight = 510;
 constexpr int kMargin = 10;
 constexpr QSize kGroupSize(350, 180);
 // The groups' distance to the tab's sides: with the window's margin and the tab's
-// 2 px frame, the design's 20 px to the window's sides (20 + 350 + 10 + 350 + 20 = 750).
+// 2 px frame, 20 px to the window's sides, so that two groups and the gap between
+// them fill the opening width (20 + 350 + 10 + 350 + 20 = 750).
 constexpr int kGroupsSide = 8;
 
 template <typename T>
@@ -114,7 +115,7 @@ QSlider* newLightSlider(const char* name, QWidget* parent)
 void setUpList(QTreeWidget* list, int columns, Qt::ScrollBarPolicy horizontal)
 {
     list->setColumnCount(columns);
-    // [tabs] Qt numbers new columns "1", "2"…: the layout gives no header texts.
+    // Qt would number the columns "1", "2"…: the headers stay empty until a fill names them.
     list->setHeaderLabels(QStringList(columns, QString()));
     list->setHeaderHidden(false);
     list->setRootIsDecorated(false);

@@ -19,8 +19,8 @@
 
 namespace {
 
-// The design's small labels are 11 points beside a 13-point interface font:
-// keep that ratio to the system's font, which is smaller on Linux.
+// Small labels as macOS draws them, 11 points beside its 13-point interface
+// font: the same ratio to any system's font, which is smaller on Linux.
 void setSmallFont(QLabel* label)
 {
     QFont font = label->font();

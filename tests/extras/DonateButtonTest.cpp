@@ -168,7 +168,7 @@ TEST(DonateButton, PointingFingerAndNoFocusByDefault)
 
 // ---- Font fitting -------------------------------------------------------------
 
-// Sizes are pixels: the design's points at 72 dots per inch.
+// Sizes are pixels, as the button fits its caption in pixels.
 QFont boldAt(const QFont& base, int size)
 {
     QFont f = base;

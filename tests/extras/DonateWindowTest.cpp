@@ -122,8 +122,8 @@ TEST_F(DonateWindow, OpeningSetsCaptionsAndStyles)
     EXPECT_EQ(paypalMe->Style(), 1);
 }
 
-// The design's sizes are points at 72 dots per inch: both captions fit at the
-// same size, whatever the screen's resolution.
+// The captions are sized in pixels, as the buttons are: both fit at the same
+// size, whatever the screen's resolution.
 TEST_F(DonateWindow, BothCaptionsAtTheSameSize)
 {
     EXPECT_EQ(paypal->FittedFontSize(), 15);

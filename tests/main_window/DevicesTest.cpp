@@ -170,7 +170,7 @@ TEST_F(Devices, FullRouterActiveFirstWithTheirRecords)
     EXPECT_EQ(Rows(list), kDefaultRows);
     EXPECT_EQ(Headers(list), Texts({"Nom", "État", "Connexion", "Adresse IP", "Adresse MAC", "Dernière connexion"}));
     EXPECT_EQ(ListHelper::ColumnWidthsText(list), QStringLiteral("160,80,95,100,125,*"));
-    // The design's widths at least (wider where a text needs it); the last column takes the rest.
+    // The opening widths at least (wider where a text needs it); the last column takes the rest.
     const QList<int> fixed{160, 80, 95, 100, 125};
     int others = 0;
     for (int column = 0; column < fixed.size(); ++column) {

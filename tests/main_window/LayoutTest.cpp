@@ -91,7 +91,7 @@ TEST_P(Layout, EveryTextShownWhole)
     EXPECT_TRUE(
         w.lblDernierRedemarrage->text().endsWith(QStringLiteral("\nRaison : coupure de courant ou interrupteur")));
 
-    // Small labels keep the design's 11 on 13 to the interface font.
+    // Small labels keep macOS's 11 on 13 to the interface font.
     const qreal interface = QApplication::font().pointSizeF();
     for (QLabel* label : {w.lblplanificateurwifi, w.lblDerniereSauvegarde, w.lblDernierRedemarrage}) {
         EXPECT_NEAR(label->font().pointSizeF(), interface * 11 / 13, 0.01) << label->objectName().toStdString();
@@ -122,9 +122,9 @@ TEST_P(Layout, EveryTextShownWhole)
     show(4);
     QTreeWidget* list = w.lstAppareils;
     ASSERT_GT(list->topLevelItemCount(), 0);
-    const QList<int> design{160, 80, 95, 100, 125};
-    for (int column = 0; column < design.size(); ++column) {
-        EXPECT_GE(list->columnWidth(column), design.at(column)) << column;
+    const QList<int> opening{160, 80, 95, 100, 125};
+    for (int column = 0; column < opening.size(); ++column) {
+        EXPECT_GE(list->columnWidth(column), opening.at(column)) << column;
     }
     const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
     const QFontMetrics metrics = list->fontMetrics();
@@ -158,7 +158,7 @@ TEST_P(Layout, ActionsTabFollowsTheWindowsWidth)
         EXPECT_EQ(wifi.left(), page->width() - 1 - backup.right()) << "even margins on both sides";
         EXPECT_GT(wifi.left(), 0);
         EXPECT_LE(wifi.left(), 10);
-        EXPECT_EQ(backup.left() - wifi.right() - 1, 10) << "the design's space between the columns";
+        EXPECT_EQ(backup.left() - wifi.right() - 1, 10) << "the window's margin between the columns";
         EXPECT_LE(qAbs(wifi.width() - backup.width()), 1) << "two even columns";
         EXPECT_GE(wifi.width(), 350);
         EXPECT_EQ(inPage(w.grpAffichage).left(), wifi.left());

@@ -118,7 +118,7 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
     for (const char* name : {"lblplanificateurwifi", "lblDerniereSauvegarde", "lblDernierRedemarrage"}) {
         auto* label = qobject_cast<QLabel*>(child(window, name));
         ASSERT_NE(label, nullptr);
-        // 11 points beside the design's 13-point interface font.
+        // 11 points beside a 13-point interface font, as macOS sizes its small labels.
         EXPECT_NEAR(label->font().pointSizeF(), QApplication::font().pointSizeF() * 11 / 13, 0.01) << name;
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(121, 121, 121)) << name;
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
