@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <charconv>
+#include <string_view>
 #include <utility>
 
 namespace ModuleLivebox {
@@ -72,21 +74,26 @@ const Json* path(const Reply& reply, std::initializer_list<std::string_view> nam
     return reply ? ReplyRead::Path(&*reply, names) : nullptr;
 }
 
-// A reboot-record key read as a decimal number, any fraction dropped.
-std::optional<std::int64_t> recordNumber(const std::string& key)
+// A reboot-record key read as a decimal number, any fraction dropped: "12.5"
+// and "12." are 12, ".5" is 0; nothing for any other text or a whole part that
+// overflows.
+std::optional<std::int64_t> recordNumber(std::string_view key)
 {
     const auto point = key.find('.');
-    const std::string whole = key.substr(0, point);
-    if (point != std::string::npos) {
-        const std::string fraction = key.substr(point + 1);
-        for (const char c : fraction) {
-            if (c < '0' || c > '9') {
-                return std::nullopt;
-            }
+    const std::string_view whole = key.substr(0, point);
+    if (point != std::string_view::npos) {
+        // Digits only, as many as may come: they are matched, never kept, so an
+        // out-of-range fraction still counts as digits.
+        const std::string_view fraction = key.substr(point + 1);
+        const char* end = fraction.data() + fraction.size();
+        std::uint64_t ignored = 0;
+        if (std::from_chars(fraction.data(), end, ignored).ptr != end) {
+            return std::nullopt;
         }
     }
     if (whole == "-" || whole == "+" || whole.empty()) {
-        return point != std::string::npos && key.size() > point + 1 ? std::optional<std::int64_t>(0) : std::nullopt;
+        return point != std::string_view::npos && key.size() > point + 1 ? std::optional<std::int64_t>(0)
+                                                                         : std::nullopt;
     }
     return ReplyRead::ParseInteger(whole.front() == '+' ? whole.substr(1) : whole);
 }
@@ -676,7 +683,7 @@ bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reas
         std::int64_t newest = -1;
         std::int64_t previous = -1;
         for (const auto& record : records->get_object()) {
-            const auto number = recordNumber(std::string(record.key()));
+            const auto number = recordNumber(record.key());
             if (!number) {
                 continue;
             }

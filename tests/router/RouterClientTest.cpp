@@ -737,6 +737,18 @@ TEST_F(RouterClient, LastRebootPicksTheNewestRecordAndTheOneBefore)
         {"previous record lacks its reason",
          records(R"({"1":{"BootDate":"d1"},"2":{"BootDate":"d2","BootReason":"b"}})"), false, "", ""},
         {"records as an array", records(R"([{"BootDate":"d","BootReason":"b"}])"), false, "", ""},
+        {"keys that are no numbers are skipped",
+         records(R"({"12":{"BootDate":"d12","BootReason":"NMC"},"":{},"-":{},"+":{},".":{},"-.":{},"x":{},)"
+                 R"("13.x":{},"14.-1":{},"15.+1":{},"16.1.2":{},"99999999999999999999":{},)"
+                 R"("-99999999999999999999":{}," 17":{},"18 ":{},"1e9":{},"--19":{}})"),
+         true, "d12", "raison inconnue"},
+        // The numbers below have no record of their own: the newest or the previous is missing.
+        {"a fraction counts as its whole number",
+         records(R"({"12":{"BootDate":"d12","BootReason":"NMC"},"13.000000000000000000000000001":{}})"), false, "", ""},
+        {"a signed key counts as its number", records(R"({"12":{"BootDate":"d12","BootReason":"NMC"},"+13":{}})"),
+         false, "", ""},
+        {"a fraction alone counts as 0", records(R"({"12":{"BootDate":"d12","BootReason":"NMC"},"-.5":{}})"), false, "",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
