@@ -162,7 +162,7 @@ TEST_F(ActionTimeOut, OpeningWaitsForOneTimeOutAndShowsWhatFailedCallsShow)
     router.clearFaults();
     router.clearRequests();
     Desktop::Testing::reset();
-    w->TabPanel1->setCurrentIndex(4);
+    w->TabPanel1->setCurrentIndex(Window1::TabAppareils);
     QTest::mouseClick(w->btnRafraichir, Qt::LeftButton);
     EXPECT_EQ(router.serviceCalls(), Calls{"Devices/get"});
     EXPECT_EQ(w->lstAppareils->topLevelItemCount(), 14);
@@ -186,7 +186,7 @@ TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
     } cases[] = {
         {"refresh of the Actions tab",
          [&](Window1& w) {
-             w.TabPanel1->setCurrentIndex(0);
+             w.TabPanel1->setCurrentIndex(Window1::TabActions);
              click(w.btnRafraichir);
          },
          {"NMC.NetworkConfig/get"},
@@ -201,7 +201,7 @@ TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
          }},
         {"refresh of the router tab",
          [&](Window1& w) {
-             w.TabPanel1->setCurrentIndex(1);
+             w.TabPanel1->setCurrentIndex(Window1::TabInfosLivebox);
              click(w.btnRafraichir);
          },
          {"DeviceInfo/get"},
@@ -209,7 +209,7 @@ TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
          {}},
         {"refresh of the devices tab",
          [&](Window1& w) {
-             w.TabPanel1->setCurrentIndex(4);
+             w.TabPanel1->setCurrentIndex(Window1::TabAppareils);
              click(w.btnRafraichir);
          },
          {"Devices/get"},
@@ -218,7 +218,7 @@ TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
          [](Window1& w) { EXPECT_EQ(w.lstAppareils->topLevelItemCount(), 14); }},
         {"mask box",
          [&](Window1& w) {
-             w.TabPanel1->setCurrentIndex(2);
+             w.TabPanel1->setCurrentIndex(Window1::TabInfosWifi);
              click(w.chkMasquerPasswords);
          },
          {"NeMo.Intf.lan/getMIBs"},

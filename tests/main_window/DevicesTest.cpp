@@ -51,7 +51,7 @@ protected:
     {
         TabsRouterTest::SetUp();
         Window1& w = window();
-        w.TabPanel1->setCurrentIndex(4);
+        w.TabPanel1->setCurrentIndex(Window1::TabAppareils);
         list = w.lstAppareils;
     }
 
@@ -878,7 +878,7 @@ const PointerFlow kPointerFlows[] = {
      1},
     {"RefreshOfTheDevicesList",
      [](PointerOverDialogs& t) {
-         t.window().TabPanel1->setCurrentIndex(4);
+         t.window().TabPanel1->setCurrentIndex(Window1::TabAppareils);
          t.router.setFault("Devices", "get", TestRouter::Fault::Drop);
          QTest::mouseClick(t.window().btnRafraichir, Qt::LeftButton);
      },

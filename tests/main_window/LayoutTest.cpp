@@ -83,7 +83,7 @@ bool ShownWhole(const QWidget* widget, const QWidget* top)
 TEST_P(Layout, EveryTextShownWhole)
 {
     Window1& w = window();
-    show(0);
+    show(Window1::TabActions);
     QWidget* page = w.TabPanel1->widget(0);
 
     // The router's values are in the labels.
@@ -119,7 +119,7 @@ TEST_P(Layout, EveryTextShownWhole)
     EXPECT_LE(small.horizontalAdvance(restart.section(u'\n', 0, 0)), w.lblDernierRedemarrage->width());
 
     // The devices list: every fitted column holds its widest cell.
-    show(4);
+    show(Window1::TabAppareils);
     QTreeWidget* list = w.lstAppareils;
     ASSERT_GT(list->topLevelItemCount(), 0);
     const QList<int> opening{160, 80, 95, 100, 125};
@@ -148,7 +148,7 @@ TEST_P(Layout, EveryTextShownWhole)
 TEST_P(Layout, ActionsTabFollowsTheWindowsWidth)
 {
     Window1& w = window();
-    show(0);
+    show(Window1::TabActions);
     const QWidget* page = w.TabPanel1->widget(0);
     const auto inPage = [page](const QWidget* widget) { return QRect(widget->mapTo(page, QPoint()), widget->size()); };
     const auto inWindow = [&w](const QWidget* widget) { return QRect(widget->mapTo(&w, QPoint()), widget->size()); };
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Routers, Layout, ::testing::ValuesIn(kCases),
 TEST_F(TabsRouterTest, WidenedColumnKeptUntilRefill)
 {
     Window1& w = window();
-    w.TabPanel1->setCurrentIndex(4);
+    w.TabPanel1->setCurrentIndex(Window1::TabAppareils);
     QCoreApplication::processEvents();
     QTreeWidget* list = w.lstAppareils;
     EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Interactive);

@@ -146,7 +146,7 @@ TEST_F(Window1Test, ControlsCarryTheirNamesAndTexts)
     EXPECT_TRUE(window->TabPanel1->widget(4)->isAncestorOf(window->lblAideAppareils));
     EXPECT_FALSE(window->TabPanel1->isAncestorOf(window->Button1));
 
-    EXPECT_EQ(window->TabPanel1->currentIndex(), 0);
+    EXPECT_EQ(window->TabPanel1->currentIndex(), Window1::TabActions);
     EXPECT_EQ(window->size(), QSize(750, 510));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->chkMasquerPasswords->isChecked());
@@ -241,7 +241,7 @@ TEST_F(Window1Test, ResizingGrowsTheTabPanelAndWhatFollowsItsWidth)
         QCoreApplication::processEvents();
         return shown;
     };
-    window->TabPanel1->setCurrentIndex(1);
+    window->TabPanel1->setCurrentIndex(Window1::TabInfosLivebox);
     const QRect devices = shownIn(4, window->lstAppareils);
     const QRect wifi = shownIn(0, window->grpWifi);
     const QRect system = shownIn(0, window->grpSysteme);
@@ -608,10 +608,10 @@ TEST_F(Window1Test, MaskBoxShowsOnlyOnTheWifiTabAndKeepsItsTick)
         window->TabPanel1->setCurrentIndex(index);
         EXPECT_EQ(window->chkMasquerPasswords->isVisible(), index == 2) << index;
     }
-    window->TabPanel1->setCurrentIndex(2);
+    window->TabPanel1->setCurrentIndex(Window1::TabInfosWifi);
     QTest::mouseClick(window->chkMasquerPasswords, Qt::LeftButton);
-    window->TabPanel1->setCurrentIndex(0);
-    window->TabPanel1->setCurrentIndex(2);
+    window->TabPanel1->setCurrentIndex(Window1::TabActions);
+    window->TabPanel1->setCurrentIndex(Window1::TabInfosWifi);
     EXPECT_FALSE(window->chkMasquerPasswords->isChecked());
 }
 
@@ -637,7 +637,7 @@ TEST_F(Window1Test, RefreshRefillsTheSelectedTabOnlyAndPutsTheArrowBack)
     Window1* window = open();
     window->popRingtone->setCurrentIndex(4);
 
-    window->TabPanel1->setCurrentIndex(0);
+    window->TabPanel1->setCurrentIndex(Window1::TabActions);
     router.clearRequests();
     QTest::mouseClick(window->btnRafraichir, Qt::LeftButton);
     EXPECT_EQ(router.serviceCalls(), refreshCalls(true));
@@ -645,7 +645,7 @@ TEST_F(Window1Test, RefreshRefillsTheSelectedTabOnlyAndPutsTheArrowBack)
     EXPECT_EQ(window->popRingtone->currentText(), QStringLiteral("5"));
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 
-    window->TabPanel1->setCurrentIndex(4);
+    window->TabPanel1->setCurrentIndex(Window1::TabAppareils);
     router.clearRequests();
     QTest::mouseClick(window->btnRafraichir, Qt::LeftButton);
     EXPECT_EQ(router.serviceCalls(), Calls{"Devices/get"});
@@ -670,7 +670,7 @@ TEST_F(Window1Test, RefreshRefillsTheSelectedTabOnlyAndPutsTheArrowBack)
 TEST_F(Window1Test, RefreshShowsTheWaitCursorWhileItWorks)
 {
     Window1* window = open();
-    window->TabPanel1->setCurrentIndex(4);
+    window->TabPanel1->setCurrentIndex(Window1::TabAppareils);
     // The devices tab reports a failed read in a message box, shown while the refresh runs.
     router.setFault("Devices", "get", kestrane::test::TestRouter::Fault::Drop);
     Qt::CursorShape during = Qt::ArrowCursor;
@@ -684,7 +684,7 @@ TEST_F(Window1Test, RefreshShowsTheWaitCursorWhileItWorks)
 TEST_F(Window1Test, QuitButtonEndsWithCodeZeroWithoutARouterCall)
 {
     Window1* window = open();
-    window->TabPanel1->setCurrentIndex(3);
+    window->TabPanel1->setCurrentIndex(Window1::TabInfosLAN);
     router.clearRequests();
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     EXPECT_EQ(quitCount(), 1);
