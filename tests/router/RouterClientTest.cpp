@@ -525,6 +525,11 @@ const char* name(Delivery d)
     return "";
 }
 
+void PrintTo(Delivery d, std::ostream* out)
+{
+    *out << name(d);
+}
+
 class CommandDelivery : public RouterClient,
                         public ::testing::WithParamInterface<std::tuple<DeliveryCommand, Delivery>> {};
 
