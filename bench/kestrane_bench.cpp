@@ -1,16 +1,9 @@
-// Times the router client against the test router on loopback:
-//   1. one CallAPI next to a bare libcurl POST loop making the same calls
-//      (the bare loop keeps one handle and, as CallAPI does, opens a new
-//      connection for every call);
-//   2. CallAPI against the test router as routers serve (Nagle's algorithm on)
-//      next to the same calls against one that sets TCP_NODELAY;
-//   3. fetching and parsing a device list of 2,000 records;
-//   4. filling the devices list from 10,000 records, and the peak memory it takes.
-// The last lines give each figure as "ratio NAME = VALUE": the median of the
-// ratios of timings taken side by side in this run (the memory figure: one growth).
-// Goals: callapi-vs-bare-libcurl <= 1.10, callapi-nagle-server-vs-nodelay-server
-// <= 1.2, devices2000-fetch-parse-vs-bare-fetch <= 3, devices10000-fill-vs-bare-items
-// <= 2, devices10000-memory-vs-wire <= 3.
+// Times the router client and the devices list against the test router on
+// loopback. Each figure is the median of ratios of timings taken side by side in
+// one run, so that the machine's drift cancels (the memory figure: one growth).
+// The figures and their goals are the table kFigures below; each is printed as
+// "ratio NAME = VALUE (goal: at most GOAL) met|missed", and the benchmark exits
+// with 1 when a goal is missed.
 // Usage: kestrane-bench [calls]   (default 10000)
 
 #include "Desktop.h"
@@ -35,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,10 +43,21 @@ namespace {
 
 const std::vector<std::pair<std::string, std::string>> kCalls = {
     {"NMC.Wifi", "get"}, {"DeviceInfo", "get"}, {"NMC.Guest", "get"}, {"Screen", "getShowWifiPassword"}};
+constexpr const char* kDevicesExpression = R"({"expression":"physical and !self and !voice"})";
+// Rounds of calls, each path going first in every other one, so that neither the
+// machine's drift nor the order favours one side.
+constexpr int kRounds = 50;
+constexpr size_t kDevices = 2000;
+constexpr size_t kManyDevices = 10000;
 
 double microseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double milliseconds(Clock::duration d)
+{
+    return microseconds(d) / 1000.0;
 }
 
 double median(std::vector<double> values)
@@ -69,6 +75,21 @@ double pairedRatio(const std::vector<double>& a, const std::vector<double>& b)
         ratios.push_back(a[i] / b[i]);
     }
     return median(std::move(ratios));
+}
+
+// Runs `first` and `second` in turns, `second` first on odd turns.
+template <typename First, typename Second>
+void alternate(int turns, First&& first, Second&& second)
+{
+    for (int turn = 0; turn < turns; ++turn) {
+        if (turn % 2 == 0) {
+            first();
+            second();
+        } else {
+            second();
+            first();
+        }
+    }
 }
 
 size_t collect(char* data, size_t size, size_t count, void* target)
@@ -95,16 +116,51 @@ void resetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The bare loop's own session and exchange: no parsing, no state, no checks.
-struct BareClient {
-    std::string url;
-    std::string context;
-    std::string cookie;
-    CURL* curl = curl_easy_init();
+struct CurlCleanup {
+    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
 
+// The bare loop's own session and exchange: no parsing, no state, no checks.
+class BareClient {
+public:
+    explicit BareClient(std::string url)
+        : mUrl(std::move(url))
+    {}
+
+    bool login(const std::string& password)
+    {
+        const std::string body = R"({"service":"sah.Device.Information","method":"createContext","parameters":)"
+                                 R"({"applicationName":"webui","username":"admin","password":")"
+                                 + password + R"("}})";
+        std::vector<std::string> cookies;
+        const Json reply = Json::parse(
+            post({"Authorization: X-Sah-Login", "Content-Type: application/x-sah-ws-4-call+json"}, body, &cookies),
+            nullptr, false);
+        if (!reply.is_object() || !reply.contains("data")) {
+            return false;
+        }
+        mContext = reply["data"]["contextID"].get<std::string>();
+        for (const auto& value : cookies) {
+            if (value.find("sessid=") != std::string::npos) {
+                mCookie = value.substr(0, value.find(';'));
+            }
+        }
+        return true;
+    }
+
+    std::string call(const std::string& service, const std::string& method, const std::string& parameters = "{}") const
+    {
+        return post({"Authorization: X-Sah " + mContext, "X-Context: " + mContext,
+                     "Cookie: " + mCookie + "; sah/contextId=" + mContext,
+                     "Content-Type: application/x-sah-ws-1-call+json"},
+                    R"({"service":")" + service + R"(","method":")" + method + R"(","parameters":)" + parameters + "}");
+    }
+
+private:
     std::string post(const std::vector<std::string>& headers, const std::string& body,
                      std::vector<std::string>* setCookies = nullptr) const
     {
+        CURL* curl = mCurl.get();
         curl_easy_reset(curl);
         curl_slist* list = nullptr;
         for (const auto& header : headers) {
@@ -113,7 +169,8 @@ struct BareClient {
         list = curl_slist_append(list, "Expect:");
         std::string reply;
         std::string head;
-        curl_easy_setopt(curl, CURLOPT_URL, (url + "ws").c_str());
+        const std::string url = mUrl + "ws";
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // A connection per call, as the router client makes them.
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
@@ -140,41 +197,263 @@ struct BareClient {
         return reply;
     }
 
-    bool login(const std::string& password)
+    std::string mUrl;
+    std::string mContext;
+    std::string mCookie;
+    std::unique_ptr<CURL, CurlCleanup> mCurl{curl_easy_init()};
+};
+
+// What every figure runs against: the test router, the client logged in to it,
+// the bare loop logged in as well, and the main window's devices list.
+struct Bench {
+    TestRouter& router;
+    BareClient& bare;
+    QTreeWidget* list;
+    int calls;
+    Json known; // the test router's own devices
+
+    // The router knows `count` devices, copies of its own with unique keys and names.
+    void knowDevices(size_t count)
     {
-        const std::string body = R"({"service":"sah.Device.Information","method":"createContext","parameters":)"
-                                 R"({"applicationName":"webui","username":"admin","password":")"
-                                 + password + R"("}})";
-        std::vector<std::string> cookies;
-        const Json reply = Json::parse(
-            post({"Authorization: X-Sah-Login", "Content-Type: application/x-sah-ws-4-call+json"}, body, &cookies),
-            nullptr, false);
-        if (!reply.is_object() || !reply.contains("data")) {
-            return false;
-        }
-        context = reply["data"]["contextID"].get<std::string>();
-        for (const auto& value : cookies) {
-            if (value.find("sessid=") != std::string::npos) {
-                cookie = value.substr(0, value.find(';'));
+        router.clearFaults();
+        router.editState([&](Json& state) {
+            Json devices = Json::array();
+            for (size_t i = 0; i < count; ++i) {
+                Json record = known[i % known.size()];
+                char key[18];
+                std::snprintf(key, sizeof key, "02:00:00:%02X:%02X:%02X", static_cast<unsigned>(i >> 16) & 0xFF,
+                              static_cast<unsigned>(i >> 8) & 0xFF, static_cast<unsigned>(i) & 0xFF);
+                record["Key"] = key;
+                record["Name"] = record["Name"].get<std::string>() + " " + std::to_string(i);
+                devices.push_back(std::move(record));
             }
-        }
-        return true;
+            state["devices"] = std::move(devices);
+        });
     }
 
-    std::string call(const std::string& service, const std::string& method, const std::string& parameters = "{}") const
+    // The same, then the list's reply served as fixed bytes, so that the test
+    // router's own work is left out; the reply's size.
+    size_t serveDevices(size_t count)
     {
-        return post({"Authorization: X-Sah " + context, "X-Context: " + context,
-                     "Cookie: " + cookie + "; sah/contextId=" + context,
-                     "Content-Type: application/x-sah-ws-1-call+json"},
-                    R"({"service":")" + service + R"(","method":")" + method + R"(","parameters":)" + parameters + "}");
+        knowDevices(count);
+        const std::string body = bare.call("Devices", "get", kDevicesExpression);
+        router.setRawReply("Devices", "get", 200, body);
+        return body.size();
     }
+
+    // `perRound` calls of kCalls through CallAPI; the time per call in µs.
+    double timeCallAPI(int perRound, int& failures) const
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < perRound; ++i) {
+            const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
+            failures += ML::CallAPI(service, method) ? 0 : 1;
+        }
+        return microseconds(Clock::now() - start) / perRound;
+    }
+};
+
+// ---- The figures ------------------------------------------------------------------------------
+
+// Peak memory of fetching, reading and filling 10,000 devices against the reply's size.
+std::optional<double> memoryVsWire(Bench& bench)
+{
+    const size_t wireBytes = bench.serveDevices(kManyDevices);
+    resetPeakMemory();
+    const long long before = peakMemory();
+    // Fetched and filled as the window fills its list.
+    ML::Reply devices = ML::GetDevices();
+    if (!devices || !devices->is_array()) {
+        std::fprintf(stderr, "the devices call failed: %s\n", ML::LastError().c_str());
+        return std::nullopt;
+    }
+    DeviceList::Fill(bench.list, std::move(devices));
+    const long long growth = peakMemory() - before;
+    std::printf("  %d rows from %zu bytes: the peak memory grew by %lld bytes\n", bench.list->topLevelItemCount(),
+                wireBytes, growth);
+    return static_cast<double>(growth) / static_cast<double>(wireBytes);
+}
+
+// Filling the list from 10,000 read records against 10,000 plain items of six
+// fixed texts in the same kind of list.
+std::optional<double> fillVsBareItems(Bench& bench)
+{
+    bench.serveDevices(kManyDevices);
+    QTreeWidget plainList;
+    plainList.setColumnCount(6);
+    const QStringList texts{QStringLiteral("Appareil"),          QStringLiteral("Connecté"),
+                            QStringLiteral("Wi-Fi 5 GHz"),       QStringLiteral("192.168.1.20"),
+                            QStringLiteral("02:00:00:00:00:01"), QStringLiteral("05/03/2024 à 08:08")};
+    std::vector<double> fill;
+    std::vector<double> plainFill;
+    for (int i = 0; i < 7; ++i) {
+        ML::Reply devices = ML::GetDevices();
+        auto start = Clock::now();
+        DeviceList::Fill(bench.list, std::move(devices));
+        fill.push_back(milliseconds(Clock::now() - start));
+        start = Clock::now();
+        plainList.clear();
+        QList<QTreeWidgetItem*> items;
+        for (size_t row = 0; row < kManyDevices; ++row) {
+            items.append(new QTreeWidgetItem(texts));
+        }
+        plainList.addTopLevelItems(items);
+        plainFill.push_back(milliseconds(Clock::now() - start));
+    }
+    std::printf("  %d rows filled in %.1f ms, plain items in %.1f ms\n", bench.list->topLevelItemCount(), median(fill),
+                median(plainFill));
+    return pairedRatio(fill, plainFill);
+}
+
+// CallAPI against a bare libcurl loop making the same calls, both on a new connection per call.
+std::optional<double> callApiVsBareLibcurl(Bench& bench)
+{
+    for (int i = 0; i < 50; ++i) { // warms both paths
+        const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
+        static_cast<void>(ML::CallAPI(service, method));
+        static_cast<void>(bench.bare.call(service, method));
+    }
+    const int perRound = bench.calls / kRounds;
+    std::vector<double> client;
+    std::vector<double> baseline;
+    int failures = 0;
+    alternate(
+        kRounds, [&] { client.push_back(bench.timeCallAPI(perRound, failures)); },
+        [&] {
+            const auto start = Clock::now();
+            for (int i = 0; i < perRound; ++i) {
+                const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
+                failures += bench.bare.call(service, method).empty() ? 1 : 0;
+            }
+            baseline.push_back(microseconds(Clock::now() - start) / perRound);
+        });
+    std::printf("  CallAPI %.1f µs per call, bare libcurl %.1f µs (%d rounds of %d calls, %d failures)\n",
+                median(client), median(baseline), kRounds, perRound, failures);
+    if (failures > 0) {
+        return std::nullopt;
+    }
+    return pairedRatio(client, baseline);
+}
+
+// The same calls against the test router as routers serve (Nagle's algorithm on,
+// the reply's head and body written apart) and against one that sets TCP_NODELAY,
+// each round in a session opened outside the timing.
+std::optional<double> nagleVsNoDelay(Bench& bench)
+{
+    TestRouter noDelayRouter(bench.router.password());
+    noDelayRouter.setTcpNoDelay(true);
+    if (!noDelayRouter.start()) {
+        std::fprintf(stderr, "the second test router did not start\n");
+        return std::nullopt;
+    }
+    const auto useRouter = [](const TestRouter& target) {
+        ML::SetURLInMemory(target.baseUrl());
+        static_cast<void>(ML::Connect());
+    };
+    const int perRound = bench.calls / kRounds;
+    std::vector<double> withNagle;
+    std::vector<double> withNoDelay;
+    int failures = 0;
+    alternate(
+        kRounds,
+        [&] {
+            useRouter(bench.router);
+            withNagle.push_back(bench.timeCallAPI(perRound, failures));
+        },
+        [&] {
+            useRouter(noDelayRouter);
+            withNoDelay.push_back(bench.timeCallAPI(perRound, failures));
+        });
+    useRouter(bench.router);
+    noDelayRouter.stop();
+    std::printf("  Nagle's algorithm on %.1f µs per call, TCP_NODELAY %.1f µs (%d failures)\n", median(withNagle),
+                median(withNoDelay), failures);
+    if (failures > 0) {
+        return std::nullopt;
+    }
+    return pairedRatio(withNagle, withNoDelay);
+}
+
+// Fetching and reading 2,000 devices against fetching the same bytes alone.
+std::optional<double> devicesFetchParseVsBareFetch(Bench& bench)
+{
+    // First as the test router computes the list at every request: the whole path.
+    bench.knowDevices(kDevices);
+    std::vector<double> fetch;
+    std::vector<double> bareFetch;
+    std::vector<double> parse;
+    size_t bytes = 0;
+    for (int i = 0; i < 21; ++i) {
+        auto start = Clock::now();
+        static_cast<void>(ML::GetDevices());
+        fetch.push_back(milliseconds(Clock::now() - start));
+        start = Clock::now();
+        const std::string body = bench.bare.call("Devices", "get", kDevicesExpression);
+        bareFetch.push_back(milliseconds(Clock::now() - start));
+        bytes = body.size();
+        start = Clock::now();
+        static_cast<void>(ML::ParseReply(body));
+        parse.push_back(milliseconds(Clock::now() - start));
+    }
+    std::printf("  %zu records (%zu bytes) computed by the test router: fetched and read in %.1f ms, "
+                "fetched bare in %.1f ms, read alone in %.1f ms\n",
+                kDevices, bytes, median(fetch), median(bareFetch), median(parse));
+
+    // The figure: the same reply as fixed bytes, the client's own share.
+    bench.serveDevices(kDevices);
+    std::vector<double> fixedFetch;
+    std::vector<double> bareFixedFetch;
+    size_t listed = 0;
+    alternate(
+        41,
+        [&] {
+            const auto start = Clock::now();
+            const ML::Reply list = ML::GetDevices();
+            fixedFetch.push_back(milliseconds(Clock::now() - start));
+            listed = list ? list->as_array().size() : 0;
+        },
+        [&] {
+            const auto start = Clock::now();
+            static_cast<void>(bench.bare.call("Devices", "get", kDevicesExpression));
+            bareFixedFetch.push_back(milliseconds(Clock::now() - start));
+        });
+    std::printf("  as fixed bytes: %zu records fetched and read in %.1f ms, fetched bare in %.1f ms\n", listed,
+                median(fixedFetch), median(bareFixedFetch));
+    if (listed != kDevices) {
+        return std::nullopt;
+    }
+    return pairedRatio(fixedFetch, bareFixedFetch);
+}
+
+// ---- The goals --------------------------------------------------------------------------------
+
+struct Figure {
+    const char* name;
+    const char* compares;
+    double goal; // at most
+    std::optional<double> (*measure)(Bench&);
+};
+
+// Run in this order: the memory figure first, before the other figures' allocations.
+constexpr Figure kFigures[] = {
+    {"devices10000-memory-vs-wire",
+     "the peak memory of fetching, reading and filling 10,000 devices against the reply's size", 3.0, memoryVsWire},
+    {"devices10000-fill-vs-bare-items",
+     "filling the list from 10,000 read records against 10,000 plain items of six fixed texts", 2.0, fillVsBareItems},
+    {"callapi-vs-bare-libcurl",
+     "CallAPI against a bare libcurl loop making the same calls, both on a new connection per call", 1.10,
+     callApiVsBareLibcurl},
+    {"callapi-nagle-server-vs-nodelay-server",
+     "the same calls against the test router as routers serve (Nagle on) and with TCP_NODELAY", 1.2, nagleVsNoDelay},
+    {"devices2000-fetch-parse-vs-bare-fetch", "fetching and reading 2,000 devices against fetching the bytes alone",
+     3.0, devicesFetchParseVsBareFetch},
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int calls = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
+    const int calls = argc > 1 ? std::max(kRounds * 2, std::atoi(argv[1])) : 10000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -194,236 +473,40 @@ int main(int argc, char** argv)
     }
     ML::SetURLInMemory(router.baseUrl());
     ML::SetPasswordInMemory(router.password());
-    BareClient bare{router.baseUrl(), {}, {}};
+    BareClient bare(router.baseUrl());
     if (!ML::Connect() || !bare.login(router.password())) {
         std::fprintf(stderr, "login failed: %s\n", ML::LastError().c_str());
         return 1;
     }
-
-    // A router that knows `count` devices, copies of its own with unique keys and names;
-    // then the list's reply as fixed bytes, so that the test router's work is left out.
-    const Json served =
-        Json::parse(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"), nullptr, false);
-    const Json known = served.is_object() ? served.value("/result/status"_json_pointer, Json()) : Json();
+    const Json served = Json::parse(bare.call("Devices", "get", kDevicesExpression), nullptr, false);
+    Json known = served.is_object() ? served.value("/result/status"_json_pointer, Json()) : Json();
     if (!known.is_array() || known.empty()) {
         std::fprintf(stderr, "the test router knows no device\n");
         return 1;
     }
-    const auto knowDevices = [&](size_t count) {
-        router.clearFaults();
-        router.editState([&](Json& state) {
-            Json devices = Json::array();
-            for (size_t i = 0; i < count; ++i) {
-                Json record = known[i % known.size()];
-                char key[18];
-                std::snprintf(key, sizeof key, "02:00:00:%02X:%02X:%02X", static_cast<unsigned>(i >> 16) & 0xFF,
-                              static_cast<unsigned>(i >> 8) & 0xFF, static_cast<unsigned>(i) & 0xFF);
-                record["Key"] = key;
-                record["Name"] = record["Name"].get<std::string>() + " " + std::to_string(i);
-                devices.push_back(std::move(record));
-            }
-            state["devices"] = std::move(devices);
-        });
-    };
-    const auto serveDevices = [&](size_t count) {
-        knowDevices(count);
-        const std::string body = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
-        router.setRawReply("Devices", "get", 200, body);
-        return body.size();
-    };
-
-    // 10,000 devices, first: peak memory while fetching, parsing and filling.
-    Window1* window = Window1::instance();
-    constexpr size_t kManyDevices = 10000;
-    const size_t manyBytes = serveDevices(kManyDevices);
-    resetPeakMemory();
-    const long long peakBefore = peakMemory();
-    // Fetched and filled as the window's FillDevices does.
-    ML::Reply manyDevices = ML::GetDevices();
-    if (!manyDevices || !manyDevices->is_array()) {
-        std::fprintf(stderr, "the devices call failed: %s\n", ML::LastError().c_str());
-        return 1;
-    }
-    DeviceList::Fill(window->lstAppareils, std::move(manyDevices));
-    const long long memoryGrowth = peakMemory() - peakBefore;
-    const int filledRows = window->findChild<QTreeWidget*>(QStringLiteral("lstAppareils"))->topLevelItemCount();
-
-    // Filling the list against plain items with six fixed texts in the same kind of list.
-    QTreeWidget plainList;
-    plainList.setColumnCount(6);
-    std::vector<double> fill;
-    std::vector<double> plainFill;
-    for (int i = 0; i < 7; ++i) {
-        ML::Reply devices = ML::GetDevices();
-        auto start = Clock::now();
-        DeviceList::Fill(window->lstAppareils, std::move(devices));
-        fill.push_back(microseconds(Clock::now() - start) / 1000.0);
-        start = Clock::now();
-        plainList.clear();
-        QList<QTreeWidgetItem*> items;
-        const QStringList texts{QStringLiteral("Appareil"),          QStringLiteral("Connecté"),
-                                QStringLiteral("Wi-Fi 5 GHz"),       QStringLiteral("192.168.1.20"),
-                                QStringLiteral("02:00:00:00:00:01"), QStringLiteral("05/03/2024 à 08:08")};
-        for (size_t row = 0; row < kManyDevices; ++row) {
-            items.append(new QTreeWidgetItem(texts));
-        }
-        plainList.addTopLevelItems(items);
-        plainFill.push_back(microseconds(Clock::now() - start) / 1000.0);
-    }
-    Window1::destroyInstance();
-
-    // Warm both paths, then alternate rounds so that drift hits both alike.
-    for (int i = 0; i < 50; ++i) {
-        const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
-        static_cast<void>(ML::CallAPI(service, method));
-        static_cast<void>(bare.call(service, method));
-    }
-    // Many rounds, each path going first in every other one, so that neither
-    // the machine's drift nor the order favours one side.
-    constexpr int kRounds = 50;
-    const int perRound = calls / kRounds;
-    std::vector<double> client;
-    std::vector<double> baseline;
-    int failures = 0;
-    const auto timeCallAPI = [&](std::vector<double>& into) {
-        const auto start = Clock::now();
-        for (int i = 0; i < perRound; ++i) {
-            const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
-            failures += ML::CallAPI(service, method) ? 0 : 1;
-        }
-        into.push_back(microseconds(Clock::now() - start) / perRound);
-    };
-    const auto timeBare = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < perRound; ++i) {
-            const auto& [service, method] = kCalls[static_cast<size_t>(i) % kCalls.size()];
-            failures += bare.call(service, method).empty() ? 1 : 0;
-        }
-        baseline.push_back(microseconds(Clock::now() - start) / perRound);
-    };
-    for (int round = 0; round < kRounds; ++round) {
-        if (round % 2 == 0) {
-            timeCallAPI(client);
-            timeBare();
-        } else {
-            timeBare();
-            timeCallAPI(client);
-        }
-    }
-    const double perCall = median(client);
-    const double perBare = median(baseline);
-    const double ratio = pairedRatio(client, baseline);
-
-    // The same CallAPI rounds against the test router as routers serve (Nagle's
-    // algorithm on, the reply's head and body written apart) and against one that
-    // sets TCP_NODELAY, in turns, each round in a session opened outside the timing.
-    TestRouter noDelayRouter(router.password());
-    noDelayRouter.setTcpNoDelay(true);
-    if (!noDelayRouter.start()) {
-        std::fprintf(stderr, "the second test router did not start\n");
-        return 1;
-    }
-    const auto useRouter = [](const TestRouter& target) {
-        ML::SetURLInMemory(target.baseUrl());
-        static_cast<void>(ML::Connect());
-    };
-    std::vector<double> withNagle;
-    std::vector<double> withNoDelay;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto timeOn = [&](const TestRouter& target, std::vector<double>& into) {
-            useRouter(target);
-            timeCallAPI(into);
-        };
-        if (round % 2 == 0) {
-            timeOn(router, withNagle);
-            timeOn(noDelayRouter, withNoDelay);
-        } else {
-            timeOn(noDelayRouter, withNoDelay);
-            timeOn(router, withNagle);
-        }
-    }
-    useRouter(router);
-    noDelayRouter.stop();
-    const double nagleRatio = pairedRatio(withNagle, withNoDelay);
-
-    // A router that knows 2,000 devices.
-    constexpr size_t kDevices = 2000;
-    knowDevices(kDevices);
-    std::vector<double> fetch;
-    std::vector<double> bareFetch;
-    std::vector<double> parse;
-    size_t listed = 0;
-    size_t bytes = 0;
-    for (int i = 0; i < 21; ++i) {
-        auto start = Clock::now();
-        const ML::Reply list = ML::GetDevices();
-        fetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        listed = list ? list->as_array().size() : 0;
-        start = Clock::now();
-        const std::string body = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
-        bareFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        bytes = body.size();
-        start = Clock::now();
-        static_cast<void>(ML::ParseReply(body));
-        parse.push_back(microseconds(Clock::now() - start) / 1000.0);
-    }
-    const double fetchMs = median(fetch);
-
-    // The same reply served as fixed bytes: the client's own share, without the
-    // test router filtering and serialising 2,000 records at every request.
-    const std::string listBody = bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})");
-    router.setRawReply("Devices", "get", 200, listBody);
-    std::vector<double> fixedFetch;
-    std::vector<double> bareFixedFetch;
-    size_t fixedListed = 0;
-    for (int i = 0; i < 41; ++i) {
-        const auto timeClient = [&] {
-            const auto start = Clock::now();
-            const ML::Reply list = ML::GetDevices();
-            fixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-            fixedListed = list ? list->as_array().size() : 0;
-        };
-        const auto timeBare = [&] {
-            const auto start = Clock::now();
-            static_cast<void>(bare.call("Devices", "get", R"({"expression":"physical and !self and !voice"})"));
-            bareFixedFetch.push_back(microseconds(Clock::now() - start) / 1000.0);
-        };
-        if (i % 2 == 0) {
-            timeClient();
-            timeBare();
-        } else {
-            timeBare();
-            timeClient();
-        }
-    }
-    const double fixedMs = median(fixedFetch);
 
     std::printf("build type: %s (timings are meaningful in an optimised build)\n", KESTRANE_BENCH_BUILD_TYPE);
-    std::printf("CallAPI: %.1f µs per call (median of %d rounds of %d calls, %d failures)\n", perCall, kRounds,
-                perRound, failures);
-    std::printf("bare libcurl POST: %.1f µs per call\n", perBare);
-    std::printf("against the bare loop: %.2f× (goal: at most 1.10×) %s\n", ratio, ratio <= 1.1 ? "met" : "MISSED");
-    std::printf("CallAPI against a server with Nagle's algorithm on: %.1f µs per call, with TCP_NODELAY: %.1f µs; "
-                "%.2f× (goal: at most 1.2×) %s\n",
-                median(withNagle), median(withNoDelay), nagleRatio, nagleRatio <= 1.2 ? "met" : "MISSED");
-    std::printf("device list of %zu records (%zu bytes): %.1f ms to fetch and parse (median of %zu) "
-                "(goal: under 50 ms) %s\n",
-                listed, bytes, fetchMs, fetch.size(), (fetchMs < 50.0 && listed == kDevices) ? "met" : "MISSED");
-    std::printf("same reply as fixed bytes: %zu records in %.1f ms to fetch and parse %s\n", fixedListed, fixedMs,
-                (fixedMs < 50.0 && fixedListed == kDevices) ? "met" : "MISSED");
-    std::printf("  with the computed list: bare fetch by libcurl %.1f ms (the test router's own work included), "
-                "parsing the reply %.1f ms\n",
-                median(bareFetch), median(parse));
-    std::printf("devices list of %d rows from %zu bytes: filled in %.1f ms, plain items in %.1f ms; "
-                "peak memory grew by %lld bytes\n",
-                filledRows, manyBytes, median(fill), median(plainFill), memoryGrowth);
-    std::printf("ratio callapi-vs-bare-libcurl = %.3f\n", ratio);
-    std::printf("ratio callapi-nagle-server-vs-nodelay-server = %.3f\n", nagleRatio);
-    std::printf("ratio devices2000-fetch-parse-vs-bare-fetch = %.3f\n", pairedRatio(fixedFetch, bareFixedFetch));
-    std::printf("ratio devices10000-fill-vs-bare-items = %.3f\n", pairedRatio(fill, plainFill));
-    std::printf("ratio devices10000-memory-vs-wire = %.3f\n",
-                static_cast<double>(memoryGrowth) / static_cast<double>(manyBytes));
+    bool allMet = true;
+    {
+        Bench bench{router, bare, Window1::instance()->lstAppareils, calls, std::move(known)};
+        for (const Figure& figure : kFigures) {
+            std::printf("%s: %s\n", figure.name, figure.compares);
+            std::fflush(stdout);
+            const std::optional<double> value = figure.measure(bench);
+            const bool met = value && *value <= figure.goal;
+            allMet = allMet && met;
+            if (value) {
+                std::printf("ratio %s = %.3f (goal: at most %.2f) %s\n", figure.name, *value, figure.goal,
+                            met ? "met" : "missed");
+            } else {
+                std::printf("ratio %s = none, the measure failed (goal: at most %.2f) missed\n", figure.name,
+                            figure.goal);
+            }
+            std::fflush(stdout);
+        }
+    }
+    Window1::destroyInstance();
     router.stop();
-    curl_easy_cleanup(bare.curl);
-    return 0;
+    curl_global_cleanup();
+    return allMet ? 0 : 1;
 }

@@ -54,7 +54,7 @@ struct State {
 struct Seams {
     std::function<std::vector<std::string>()> gatewayCandidates;
     std::vector<std::string> connectTo;
-    long timeoutMs = 10000;
+    long timeoutMs = kTimeoutMs;
 };
 
 State gState;

@@ -162,6 +162,9 @@ std::string GetDefaultGateway();
 bool IsPrivateIPv4(const std::string& address);
 
 // ---- Seams for tests, demos and benchmarks ---------------------------------------------
+// Time-out of a router exchange, connection included, in milliseconds.
+inline constexpr long kTimeoutMs = 10000;
+
 namespace Testing {
 // Puts every piece of session state back to its start value (address, user,
 // password, context, cookie, last error, refused flag). Seams are kept.
@@ -171,7 +174,7 @@ void SetGatewayCandidates(std::function<std::vector<std::string>()> lookup);
 // libcurl CURLOPT_CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"),
 // so that a test reaches the test router under another address without leaving loopback.
 void SetConnectTo(std::vector<std::string> entries);
-// Time-out of a router exchange, in milliseconds (10 000 unless changed).
+// Time-out of a router exchange, in milliseconds (kTimeoutMs unless changed).
 void SetTimeoutMs(long ms);
 } // namespace Testing
 

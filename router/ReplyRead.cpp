@@ -260,6 +260,10 @@ std::optional<std::string> RepairLoneSurrogates(std::string_view text)
 
 namespace {
 
+// The limits on a parsed reply; only tests change them.
+std::size_t gMaxValues = kMaxValues;
+std::size_t gMaxParsedBytes = kMaxParsedBytes;
+
 // Builds the value as the library's own parser does, leaving out the members of
 // list records that are not asked for: their values are read (and checked) but
 // never stored. What is stored is counted as it comes, against the limits.
@@ -432,7 +436,7 @@ private:
         mBytes += values * sizeof(Json) + bytes;
         const bool listFull =
             values > 0 && !mFrames.empty() && mFrames.back().list && mFrames.back().count >= mKept->maxRecords;
-        if (mValues > kMaxValues || mBytes > kMaxParsedBytes || listFull) {
+        if (mValues > mMaxValues || mBytes > mMaxParsedBytes || listFull) {
             mRefused = true;
             ec = boost::json::error::input_error;
             return false;
@@ -522,6 +526,8 @@ private:
     }
 
     const ListMembers* mKept;
+    const std::size_t mMaxValues = gMaxValues;
+    const std::size_t mMaxParsedBytes = gMaxParsedBytes;
     // The values waiting for their container, in place until they outgrow it.
     unsigned char mStackBuffer[4096];
     boost::json::value_stack mStack;
@@ -807,5 +813,15 @@ std::optional<bool> Boolean(const Json* value)
     }
     return value->get_bool();
 }
+
+namespace Testing {
+
+void SetLimits(std::size_t maxValues, std::size_t maxParsedBytes)
+{
+    gMaxValues = maxValues;
+    gMaxParsedBytes = maxParsedBytes;
+}
+
+} // namespace Testing
 
 } // namespace ReplyRead

@@ -139,4 +139,11 @@ std::optional<std::string> RepairLoneSurrogates(std::string_view text);
 // A whole decimal number (optional sign, digits only), nothing otherwise.
 std::optional<std::int64_t> ParseInteger(std::string_view text);
 
+namespace Testing {
+// Replaces kMaxValues and kMaxParsedBytes for the replies read from now on, so that
+// a test reaches them with small inputs; SetLimits(kMaxValues, kMaxParsedBytes)
+// puts them back.
+void SetLimits(std::size_t maxValues, std::size_t maxParsedBytes);
+} // namespace Testing
+
 } // namespace ReplyRead

@@ -38,7 +38,7 @@ void resetAll()
     ModuleLivebox::Testing::Reset();
     ModuleLivebox::Testing::SetGatewayCandidates([] { return std::vector<std::string>{}; });
     ModuleLivebox::Testing::SetConnectTo({});
-    ModuleLivebox::Testing::SetTimeoutMs(10000);
+    ModuleLivebox::Testing::SetTimeoutMs(ModuleLivebox::kTimeoutMs);
     // The suite runs where only loopback is up: without this every refused or
     // unresolved address would read as "no network".
     Platform::Testing::SetUsableNetwork([] { return true; });

@@ -32,8 +32,6 @@ kestrane_fuzz_seed(reply login-huge-contextid.json
 string(REPEAT "{}," 100000 records)
 kestrane_fuzz_seed(devices too-many-records.json "{\"result\":{\"status\":[${records}{}]}}")
 
-# As many values as a reply may hold (ReplyRead::kMaxValues, 2 Mi: the array and its
-# numbers), then one more (4 MiB each).
-string(REPEAT "0," 2097150 zeros)
-kestrane_fuzz_seed(reply values-at-the-limit.json "[${zeros}0]")
-kestrane_fuzz_seed(reply values-past-the-limit.json "[${zeros}0,0]")
+# No seed at ReplyRead::kMaxValues (2 Mi values): the target takes seconds over one,
+# half a minute under the sanitizers. ParseReply.RepliesPastTheLimitsAreUnreadable
+# reads a reply at that count, and the limits' edges with lowered limits.

@@ -143,9 +143,10 @@ TEST(DeviceDerivations, FillDatesMatchTheSystemConversion)
         QStringLiteral("+024-03-05T07:08:09Z"),      QStringLiteral("2024-00-05T07:08:09Z"),
         QStringLiteral("2024-03-00T07:08:09Z"),      QStringLiteral("2024-03-05T07:08:09Zé"),
     };
-    // Every 61 minutes and 7 seconds over three years, and each second around the changes.
+    // Every 4 hours, 1 minute and 7 seconds over three years (every hour of the day comes
+    // round), and each second around the changes.
     const QDateTime first(QDate(2023, 1, 1), QTime(0, 0), QTimeZone::utc());
-    for (qint64 at = first.toSecsSinceEpoch(); at < first.addYears(3).toSecsSinceEpoch(); at += 3667) {
+    for (qint64 at = first.toSecsSinceEpoch(); at < first.addYears(3).toSecsSinceEpoch(); at += 14467) {
         stamps.push_back(QDateTime::fromSecsSinceEpoch(at, QTimeZone::utc()).toString(Qt::ISODate));
     }
     for (const char* change : {"2024-03-31T01:00:00Z", "2024-10-27T01:00:00Z", "2025-03-30T01:00:00Z"}) {

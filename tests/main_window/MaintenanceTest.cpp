@@ -392,6 +392,11 @@ std::string name(Delivery delivery)
     return {};
 }
 
+void PrintTo(Delivery delivery, std::ostream* out)
+{
+    *out << name(delivery);
+}
+
 class MaintenanceDeliveryTest : public MaintenanceFixture,
                                 public ::testing::WithParamInterface<std::tuple<DeliveryCommand, Delivery>> {};
 

@@ -3,6 +3,7 @@
 
 #include "HttpClient.h"
 #include "ModuleLivebox.h"
+#include "ReplyLimits.h"
 #include "ReplyRead.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ML = ModuleLivebox;
 using Json = ML::Json;
@@ -275,35 +277,47 @@ TEST(ParseReply, RepliesPastTheLimitsAreUnreadable)
         }
         return text + "]";
     };
-    // The array counts as a value too.
-    const std::size_t elements = ReplyRead::kMaxValues - 1;
-    // A value takes 24 bytes, a string its bytes too: U+FFFD takes 3 for each bad one.
-    const std::string overBudget = "\"" + std::string(ReplyRead::kMaxParsedBytes / 3 + 1, '\xFF') + "\"";
-    const struct {
+    struct Case {
         const char* name;
         std::string body;
         std::size_t size; // 0: unreadable
-    } cases[] = {
-        {"numbers up to the count of values", list(elements, "0"), elements},
-        {"one number more", list(elements + 1, "0"), 0},
-        {"empty objects up to the count", list(elements, "{}"), elements},
-        {"one object more", list(elements + 1, "{}"), 0},
-        {"members count as values", "[" + list(elements / 2, "{\"k\":0}").substr(1), elements / 2},
-        {"one member more", "[" + list(elements / 2 + 1, "{\"k\":0}").substr(1), 0},
-        {"a string whose repair passes the budget", overBudget, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ML::Reply reply = ML::ParseReply(c.body);
-        ASSERT_EQ(reply.has_value(), c.size > 0);
-        if (reply) {
-            EXPECT_EQ(reply->as_array().size(), c.size);
+    const auto check = [](const std::vector<Case>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const ML::Reply reply = ML::ParseReply(c.body);
+            ASSERT_EQ(reply.has_value(), c.size > 0);
+            if (reply) {
+                EXPECT_EQ(reply->as_array().size(), c.size);
+            }
         }
+    };
+    {
+        // Limits small enough to reach quickly; the real ones are checked below.
+        constexpr std::size_t kValues = 1000;
+        constexpr std::size_t kBytes = std::size_t{1} << 20;
+        const ReplyLimits limits(kValues, kBytes);
+        // The array counts as a value too.
+        const std::size_t elements = kValues - 1;
+        // A value takes 24 bytes, a string its bytes too: U+FFFD takes 3 for each bad one.
+        const std::string overBudget = "\"" + std::string(kBytes / 3 + 1, '\xFF') + "\"";
+        check({
+            {"numbers up to the count of values", list(elements, "0"), elements},
+            {"one number more", list(elements + 1, "0"), 0},
+            {"empty objects up to the count", list(elements, "{}"), elements},
+            {"one object more", list(elements + 1, "{}"), 0},
+            {"members count as values", "[" + list(elements / 2, "{\"k\":0}").substr(1), elements / 2},
+            {"one member more", "[" + list(elements / 2 + 1, "{\"k\":0}").substr(1), 0},
+            {"a string whose repair passes the budget", overBudget, 0},
+        });
+        // Within the budget, the same string is read.
+        const ML::Reply repaired = ML::ParseReply("\"" + std::string(kBytes / 4, '\xFF') + "\"");
+        ASSERT_TRUE(repaired);
+        EXPECT_EQ(repaired->as_string().size(), kBytes / 4 * 3);
     }
-    // Within the budget, the same string is read.
-    const ML::Reply repaired = ML::ParseReply("\"" + std::string(1 << 20, '\xFF') + "\"");
-    ASSERT_TRUE(repaired);
-    EXPECT_EQ(repaired->as_string().size(), std::size_t{3} << 20);
+    // The real count of values is reached, with its cheapest values.
+    const std::size_t elements = ReplyRead::kMaxValues - 1;
+    check({{"numbers up to the real count of values", list(elements, "0"), elements}});
 
     // A list read for what is shown of it holds at most its count of records; what the
     // records hold does not count for that.

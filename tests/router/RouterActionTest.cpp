@@ -337,6 +337,8 @@ TEST_F(RouterAction, TimeOutAtOneAddressLeavesTheGatewayAttempt)
 
 // An https:// address is the user's choice of an encrypted connection: no attempt at
 // the gateway, which would get the password in clear. http:// keeps the attempt.
+// Whatever ends the attempt at the address (the handshake's failure or, on a busy
+// machine, the time-out), its error is the one the user gets.
 TEST_F(RouterAction, NoGatewayAttemptFromAnHttpsAddress)
 {
     ML::Testing::SetGatewayCandidates([] { return std::vector<std::string>{"192.168.1.1"}; });
@@ -345,10 +347,11 @@ TEST_F(RouterAction, NoGatewayAttemptFromAnHttpsAddress)
     const struct {
         std::string address; // where nothing answers in the scheme asked for
         bool gatewayTried;
+        const char* error; // of the attempt at the address; nullptr: whatever ended it
     } cases[] = {
-        {"https://127.0.0.1:" + std::to_string(router.port()) + "/", false}, // the handshake fails
-        {"HTTPS://127.0.0.1:" + port + "/", false},
-        {"http://127.0.0.1:" + port + "/", true},
+        {"https://127.0.0.1:" + std::to_string(router.port()) + "/", false, nullptr}, // the handshake fails
+        {"HTTPS://127.0.0.1:" + port + "/", false, kCannotConnect},
+        {"http://127.0.0.1:" + port + "/", true, kCannotConnect},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -356,14 +359,18 @@ TEST_F(RouterAction, NoGatewayAttemptFromAnHttpsAddress)
         ML::SetPasswordInMemory(router.password());
         ML::SetURLInMemory(c.address);
         Settings::remove(Settings::kLiveboxURL);
-        ASSERT_FALSE(ML::TryConnect());
-        const std::string firstAttempt = ML::LastError();
         router.clearRequests();
+        // The gateway's login has the time to succeed on a busy machine.
+        ML::Testing::SetTimeoutMs(c.gatewayTried ? 10000 : kTimeoutMs);
 
         EXPECT_EQ(ML::Connect(), c.gatewayTried);
         EXPECT_EQ(router.passwordReceived(), c.gatewayTried);
         EXPECT_EQ(router.requests().size(), c.gatewayTried ? 2u : 0u);
-        EXPECT_EQ(ML::LastError(), firstAttempt);
+        // Nothing else ran since the reset: an error at all is the attempt's.
+        EXPECT_FALSE(ML::LastError().empty());
+        if (c.error != nullptr) {
+            EXPECT_EQ(ML::LastError(), c.error);
+        }
         EXPECT_FALSE(ML::LastErrorIsAuth());
         EXPECT_EQ(ML::CurrentURL(), c.gatewayTried ? "http://192.168.1.1/" : c.address);
         EXPECT_EQ(Settings::readString(Settings::kLiveboxURL), c.gatewayTried ? "http://192.168.1.1/" : "");

@@ -2,8 +2,10 @@
 // fallback, every query and command on the wire, reply reading, devices,
 // dropped sessions and the time-out.
 
+#include "HttpClient.h"
 #include "ModuleLivebox.h"
 #include "RawHttpServer.h"
+#include "ReplyLimits.h"
 #include "ReplyRead.h"
 #include "Settings.h"
 #include "TestRouter.h"
@@ -523,6 +525,11 @@ const char* name(Delivery d)
     return "";
 }
 
+void PrintTo(Delivery d, std::ostream* out)
+{
+    *out << name(d);
+}
+
 class CommandDelivery : public RouterClient,
                         public ::testing::WithParamInterface<std::tuple<DeliveryCommand, Delivery>> {};
 
@@ -962,10 +969,15 @@ TEST_F(RouterClient, DeviceListInUnexpectedShapes)
 }
 
 // Replies within the byte cap that would take far more memory parsed, or as rows of
-// the devices list, are unreadable; what stays within the limits is read whole.
+// the devices list, are unreadable; what stays within the limits is read whole. The
+// count of rows is the real one; the parsed form's limits are lowered, so that
+// replies of a few hundred kilobytes pass them.
 TEST_F(RouterClient, RepliesPastTheMemoryLimitsAreUnreadable)
 {
-    constexpr std::size_t kWire = std::size_t{31} << 20; // under the byte cap
+    // Room for the longest lists the devices list shows, far below the real limits.
+    constexpr std::size_t kValues = 3 * ML::kMaxDevices;
+    constexpr std::size_t kBytes = std::size_t{16} << 20;
+    const ReplyLimits limits(kValues, kBytes);
     const auto list = [](std::string_view element, std::size_t count) {
         std::string text;
         text.reserve(count * (element.size() + 1) + 2);
@@ -988,9 +1000,9 @@ TEST_F(RouterClient, RepliesPastTheMemoryLimitsAreUnreadable)
         {"one device more", status(list("{}", ML::kMaxDevices + 1)), kDevices, 0},
         {"as many USB entries", status(list(R"({"Name":"Port1"})", ML::kMaxDevices)), kUsb, ML::kMaxDevices},
         {"one USB entry more", status(list(R"({"Name":"Port1"})", ML::kMaxDevices + 1)), kUsb, 0},
-        {"a devices list of 31 MiB of empty records", status(list("{}", kWire / 3)), kDevices, 0},
-        {"the same read whole", status(list("{}", kWire / 3)), kWhole, 0},
-        {"31 MiB of zeros", list("0", kWire / 2), kWhole, 0},
+        {"a devices list of more empty records than values", status(list("{}", kValues)), kDevices, 0},
+        {"the same read whole", status(list("{}", kValues)), kWhole, 0},
+        {"more zeros than values", list("0", kValues), kWhole, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1007,13 +1019,16 @@ TEST_F(RouterClient, RepliesPastTheMemoryLimitsAreUnreadable)
         }
     }
 
-    // A string of 31 MiB that is not UTF-8 is read, each byte a U+FFFD.
-    router.setRawReply("DeviceInfo", "get", 200, status('"' + std::string(kWire, '\xFF') + '"'));
+    // A string that is not UTF-8 is read within the budget, each byte a U+FFFD; at the
+    // real limits, one as long as the byte cap allows fits the budget.
+    constexpr std::size_t kString = kBytes / 4;
+    router.setRawReply("DeviceInfo", "get", 200, status('"' + std::string(kString, '\xFF') + '"'));
     const ML::Reply replaced = ML::GetDeviceInfo();
     ASSERT_TRUE(replaced);
     const boost::json::string& text = replaced->at_pointer("/result/status").as_string();
-    EXPECT_EQ(text.size(), 3 * kWire);
+    EXPECT_EQ(text.size(), 3 * kString);
     EXPECT_EQ(std::string_view(text).substr(text.size() - 3), "\xEF\xBF\xBD");
+    EXPECT_LT(3 * Http::Request().maxBodyBytes, ReplyRead::kMaxParsedBytes);
 }
 
 TEST_F(RouterClient, BlockAndUnblockUseTheDeviceSchedule)
@@ -1162,12 +1177,16 @@ TEST_F(RouterClient, StoredPasswordLogsIn)
 
 TEST_F(RouterClient, AStalledRouterTimesOutAfterTenSeconds)
 {
+    EXPECT_EQ(ML::kTimeoutMs, 10000);
+    // The wait itself with a tenth of it: the stalled call ends at its time-out,
+    // while the router (silent for 12 s) has not yet closed the connection.
+    ML::Testing::SetTimeoutMs(ML::kTimeoutMs / 10);
     ASSERT_TRUE(ML::Connect());
     router.setFault("NMC.Wifi", "get", Fault::Stall);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ML::GetWifiState());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(9500));
-    EXPECT_LE(elapsed, std::chrono::milliseconds(12000));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(950));
+    EXPECT_LT(elapsed, std::chrono::seconds(12));
     EXPECT_EQ(ML::LastError(), "appel API échoué : la Livebox ne répond pas (délai dépassé).");
 }
