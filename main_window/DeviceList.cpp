@@ -271,7 +271,7 @@ public:
     // The text of a string or number member, as the readers give it.
     void appendText(const Json* value)
     {
-        if (value != nullptr && value->is_string()) {
+        if (value != nullptr && value->is_string() && !ReplyRead::LongIntegerDigits(*value)) {
             const std::string_view utf8 = value->get_string();
             // Never more UTF-16 units than UTF-8 bytes.
             const qsizetype used = mBuffer.size();

@@ -211,8 +211,9 @@ TEST_F(InfoTabs, LiveboxWithoutDeviceInformation)
     }
 }
 
-// A number read as text shows in decimal: the shortest text that reads back as the
-// very number the router wrote, in plain digits between 1e-5 and 1e15.
+// A number read as text shows in decimal: an integer in the digits the router wrote,
+// whatever its size; a fraction or an exponent as the shortest text that reads back
+// as the very number the router wrote, in plain digits between 1e-5 and 1e15.
 TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
 {
     const struct {
@@ -233,7 +234,13 @@ TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
         {"999999999999999.9", "999999999999999.9"},
         {"1e15", "1e+15"},
         {"1e20", "1e+20"},
-        {"18446744073709551616", "1.8446744073709552e+19"},
+        {"18446744073709551616", "18446744073709551616"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"-9223372036854775809", "-9223372036854775809"},
+        {"1000000000000000000000000000000", "1000000000000000000000000000000"},
+        {"1e30", "1e+30"},
+        {"-0", "0"},
         {"-0.0", "-0.0"},
         {"0e400", "0.0"},
         {"-0.000e99999", "-0.0"},

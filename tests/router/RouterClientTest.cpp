@@ -825,6 +825,8 @@ TEST_F(RouterClient, NumbersWrittenBackAreJson)
         const char* sent;                      // the parameters on the wire
     } cases[] = {
         {"integer", "42", {}, R"({"v":42})"},
+        {"integer past 64 bits", "18446744073709551616", {}, R"({"v":18446744073709551616})"},
+        {"negative integer past 64 bits", "-9223372036854775809", {}, R"({"v":-9223372036854775809})"},
         {"fraction", "2.75", {}, R"({"v":2.75E0})"},
         {"long decimal", "907.86666176031372", {}, R"({"v":9.078666617603137E2})"},
         {"zero with a huge exponent", "0e400", {}, R"({"v":0E0})"},
@@ -852,7 +854,9 @@ TEST_F(RouterClient, NumbersWrittenBackAreJson)
         // The router reads it back as the same number.
         EXPECT_TRUE(calls().back().parameters.is_object());
         if (c.fromRouter) {
-            EXPECT_EQ(calls().back().parameters["v"].get<double>(), value.to_number<double>());
+            const auto digits = ReplyRead::LongIntegerDigits(value);
+            EXPECT_EQ(calls().back().parameters["v"].get<double>(),
+                      digits ? std::stod(std::string(*digits)) : value.to_number<double>());
         }
     }
 }
