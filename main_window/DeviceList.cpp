@@ -296,6 +296,7 @@ public:
         const qsizetype begin = mCell == 0 ? 0 : mCells.ends[mCell - 1];
         const qsizetype kept = ShownText::KeptLength(QStringView(mBuffer.constData() + begin, mBuffer.size() - begin));
         if (begin + kept < mBuffer.size()) {
+            mCells.keepWhole(mCell, QString(mBuffer.constData() + begin, mBuffer.size() - begin));
             mBuffer.resize(begin + kept);
             mBuffer.append(QChar(0x2026));
         }
@@ -304,7 +305,7 @@ public:
     DeviceRow::Cells take()
     {
         mCells.text = QString(mBuffer.constData(), mBuffer.size());
-        return mCells;
+        return std::move(mCells);
     }
 
 private:

@@ -226,7 +226,8 @@ TEST_F(Devices, RecordsOfEveryShape)
     EXPECT_TRUE(Desktop::Testing::records().empty());
 }
 
-// A cell shows at most a thousand characters of a router text, "…" at the end.
+// A cell shows at most a thousand characters of a router text, "…" at the end,
+// and the whole text as its tooltip.
 TEST_F(Devices, LongTextsAreCutInTheirCells)
 {
     const std::string name(5000, 'n');
@@ -242,12 +243,100 @@ TEST_F(Devices, LongTextsAreCutInTheirCells)
     const QTreeWidgetItem* row = list->topLevelItem(0);
     const QString ellipsis(QChar(0x2026));
     EXPECT_EQ(row->text(0), QString(999, u'n') + ellipsis);
-    EXPECT_EQ(row->data(0, Qt::ToolTipRole).toString(), row->text(0));
+    EXPECT_TRUE(row->data(0, Qt::ToolTipRole).toString() == QString::fromStdString(name));
     EXPECT_EQ(row->text(1), QStringLiteral("Connecté"));
+    EXPECT_FALSE(row->data(1, Qt::ToolTipRole).isValid());
     EXPECT_EQ(row->text(3), QString(QStringLiteral("192.168.1.2") + QString(2000, u'0')).left(999) + ellipsis);
+    EXPECT_TRUE(row->data(3, Qt::ToolTipRole).toString() == QStringLiteral("192.168.1.2") + QString(2000, u'0'));
     EXPECT_EQ(row->text(4), QString(1000, u'k'));
+    EXPECT_FALSE(row->data(4, Qt::ToolTipRole).isValid());
     // The record keeps what the router sent.
     EXPECT_EQ(DeviceRow::From(list->topLevelItem(0))->Record().as_object().at("Name").as_string(), name);
+}
+
+// A text cut to show is cut in its cell only: every place that reads a row's cell
+// back takes the whole text, as the router sent it or as the user renamed it.
+TEST_F(Devices, CutTextsAreReadBackWhole)
+{
+    const QString name = QStringLiteral("Téléviseur ") + QString(1491, u'n');
+    const QString address = QStringLiteral("192.168.1.2") + QString(1200, u'0');
+    ASSERT_EQ(name.size(), 1502);
+    const auto fill = [&] {
+        router.setRawReply(
+            "Devices", "get", 200,
+            ReplyWithDevices((R"([{"Name":")" + name.toStdString() + R"(","Key":"E8:AD:A6:10:22:9C","Active":false,)"
+                              + R"("Tags":"lan","IPAddress":")" + address.toStdString() + R"("}])")
+                                 .c_str()));
+        Window1Testing::FillDevices(window());
+        list->setCurrentItem(list->topLevelItem(0));
+        Desktop::Testing::reset();
+        router.clearRequests();
+    };
+    const QString cutName = name.left(999) + QChar(0x2026);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> check;
+    } cases[] = {
+        {"the rename field, and the name sent after Home and X",
+         [&] {
+             WhenRenameDialogOpens([&](WndRenommer* dialog) {
+                 EXPECT_TRUE(dialog->txtNom->text() == name);
+                 QTest::keyClick(dialog->txtNom, Qt::Key_Home);
+                 QTest::keyClicks(dialog->txtNom, QStringLiteral("X"));
+                 QTest::mouseClick(dialog->btnValider, Qt::LeftButton);
+             });
+             window().RenommerAppareil();
+         },
+         [&] {
+             ASSERT_EQ(router.serviceCalls(), std::vector<std::string>{"Devices.Device.E8:AD:A6:10:22:9C/setName"});
+             EXPECT_EQ(router.requests().back().parameters,
+                       TestRouter::Json({{"name", QString(QStringLiteral("X") + name).toStdString()}}));
+             // The new name is cut where it shows, and kept whole for the next flow.
+             const auto* row = DeviceRow::From(list->topLevelItem(0));
+             EXPECT_TRUE(row->text(0) == QStringLiteral("X") + name.left(998) + QChar(0x2026));
+             EXPECT_TRUE(row->data(0, Qt::ToolTipRole).toString() == QStringLiteral("X") + name);
+             for (const Record& record : Desktop::Testing::records()) {
+                 ADD_FAILURE() << "shown: " << record.text.toStdString();
+             }
+             Desktop::Testing::reset();
+             Window1Testing::OublierAppareil(window());
+             ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+             EXPECT_TRUE(Desktop::Testing::records().front().dialog.message
+                         == QStringLiteral("Oublier l'appareil « X") + name + QStringLiteral(" » ?"));
+         }},
+        {"the forget confirmation", [&] { Window1Testing::OublierAppareil(window()); },
+         [&] {
+             ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+             EXPECT_TRUE(Desktop::Testing::records().front().dialog.message
+                         == QStringLiteral("Oublier l'appareil « ") + name + QStringLiteral(" » ?"));
+         }},
+        {"the block confirmation", [&] { Window1Testing::BloquerAppareil(window()); },
+         [&] {
+             ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+             EXPECT_TRUE(Desktop::Testing::records().front().dialog.message
+                         == QStringLiteral("Bloquer l'accès Internet de « ") + name + QStringLiteral(" » ?"));
+         }},
+        {"the export", [] {},
+         [&] {
+             const QStringList lines = Window1Testing::GenererExport(window()).split(u'\n');
+             EXPECT_TRUE(lines.contains(name + QStringLiteral(" = Déconnecté | ") + address
+                                        + QStringLiteral(" | E8:AD:A6:10:22:9C")));
+         }},
+        {"a rename that changes only the letter case of the whole name sends nothing",
+         [&] {
+             WhenRenameDialogOpens([&](WndRenommer* dialog) { TypeNameAndConfirm(dialog, name.toUpper()); });
+             window().RenommerAppareil();
+         },
+         [&] { EXPECT_TRUE(router.serviceCalls().empty()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        ASSERT_TRUE(list->topLevelItem(0)->text(0) == cutName);
+        c.act();
+        c.check();
+    }
 }
 
 TEST_F(Devices, FailedRefreshKeepsEverything)

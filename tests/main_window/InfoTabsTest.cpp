@@ -269,6 +269,7 @@ TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
 
 // A router text far longer than a list can show is cut, "…" at its end, as a value
 // and as a label: Qt lays a cell's text out whole, at some 36 bytes a character.
+// The export writes it whole.
 TEST_F(InfoTabs, LongTextsAreCutWhereTheyShow)
 {
     const QString a(998, u'a');
@@ -293,6 +294,12 @@ TEST_F(InfoTabs, LongTextsAreCutWhereTheyShow)
         const QStringList rows = Rows(w.lstLiveboxInfo);
         EXPECT_TRUE(rows.contains(QStringLiteral("Fabricant|") + c.shown));
         EXPECT_TRUE(rows.contains(c.shown + QStringLiteral("|Actif")));
+        // Whole as the tooltip of a cut cell, and in the export.
+        const QTreeWidgetItem* manufacturer =
+            w.lstLiveboxInfo->findItems(QStringLiteral("Fabricant"), Qt::MatchExactly).value(0);
+        ASSERT_NE(manufacturer, nullptr);
+        EXPECT_TRUE(manufacturer->data(1, Qt::ToolTipRole).toString() == (c.shown == c.text ? QString() : c.text));
+        EXPECT_TRUE(Window1Testing::GenererExport(w).contains(QStringLiteral("\nFabricant = ") + c.text + u'\n'));
     }
 }
 
