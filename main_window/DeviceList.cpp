@@ -2,15 +2,19 @@
 
 #include "AsciiCase.h"
 #include "DateText.h"
+#include "Desktop.h"
 #include "JsonRead.h"
 #include "ListHelper.h"
 #include "NetworkInterfaces.h"
 #include "ShownText.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QStyle>
@@ -87,6 +91,52 @@ protected:
 
 private:
     QAbstractItemView* mList;
+};
+
+// The context menu from the keyboard, at the current row: the request comes as a
+// keyboard context-menu event, from the windowing system or from the list's own
+// shortcuts for the keys that the system does not turn into one.
+class KeyboardMenu final : public QObject {
+    Q_OBJECT
+
+public:
+    KeyboardMenu(QTreeWidget* list, std::function<void(const QPoint&)> open)
+        : QObject(list),
+          mList(list),
+          mOpen(std::move(open))
+    {
+        for (const QKeySequence& key : Desktop::contextMenuKeys()) {
+            auto* shortcut = new QShortcut(key, list, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, &KeyboardMenu::request);
+        }
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mList && event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            // No current row: no menu, as for a click on no row.
+            if (QTreeWidgetItem* item = mList->currentItem()) {
+                mList->scrollToItem(item);
+                const QRect row = mList->visualItemRect(item);
+                mOpen(QPoint(row.left() + row.height() / 2, row.center().y()));
+            }
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void request()
+    {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), mList->mapToGlobal(QPoint()));
+        QCoreApplication::sendEvent(mList, &event);
+    }
+
+    QTreeWidget* mList;
+    std::function<void(const QPoint&)> mOpen;
 };
 
 using ModuleLivebox::DeviceMemberIndex;
@@ -507,6 +557,13 @@ void InstallMouseFilters(QTreeWidget* list, const std::function<void(const QPoin
 #else
     static_cast<void>(openMenu);
 #endif
+}
+
+void InstallKeyboardMenu(QTreeWidget* list, const std::function<void(const QPoint&)>& openMenu)
+{
+    if (list->findChild<KeyboardMenu*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        new KeyboardMenu(list, openMenu);
+    }
 }
 
 void Fill(QTreeWidget* list, ModuleLivebox::Reply devices)

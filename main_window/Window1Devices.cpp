@@ -19,8 +19,9 @@ void Window1::FillDevices()
     lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstAppareils, &QWidget::customContextMenuRequested, this, &Window1::lstAppareils_ConstructContextualMenu,
             Qt::UniqueConnection);
-    DeviceList::InstallMouseFilters(lstAppareils,
-                                    [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); });
+    const auto openMenu = [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); };
+    DeviceList::InstallMouseFilters(lstAppareils, openMenu);
+    DeviceList::InstallKeyboardMenu(lstAppareils, openMenu);
 
     ModuleLivebox::Reply devices = ModuleLivebox::GetDevices();
     if (!devices || !devices->is_array()) {

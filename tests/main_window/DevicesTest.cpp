@@ -79,11 +79,32 @@ protected:
     // its items as "caption|tag|on/off", "-" for a separator; empty when no menu opened.
     QStringList OpenMenu(const QPoint& position, const std::function<void(QMenu*)>& act = {}, bool ctrlClick = false)
     {
+        return MenuOpenedBy(
+            [&] {
+                if (ctrlClick) {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, position);
+                } else {
+                    // What a right-click delivers to the list.
+                    QContextMenuEvent event(QContextMenuEvent::Mouse, position,
+                                            list->viewport()->mapToGlobal(position));
+                    QApplication::sendEvent(list->viewport(), &event);
+                }
+            },
+            act);
+    }
+
+    // The same for a menu opened by `open`; `shownAt` gets where it opened, on the screen.
+    QStringList MenuOpenedBy(const std::function<void()>& open, const std::function<void(QMenu*)>& act = {},
+                             QPoint* shownAt = nullptr)
+    {
         QStringList items;
         QTimer::singleShot(0, list, [&] {
             auto* menu = list->findChild<QMenu*>(QStringLiteral("mnuAppareil"));
             if (menu == nullptr || !menu->isVisible()) {
                 return;
+            }
+            if (shownAt != nullptr) {
+                *shownAt = menu->pos();
             }
             for (const QAction* action : menu->actions()) {
                 items << (action->isSeparator()
@@ -97,13 +118,7 @@ protected:
                 menu->close();
             }
         });
-        if (ctrlClick) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, position);
-        } else {
-            // What a right-click delivers to the list.
-            QContextMenuEvent event(QContextMenuEvent::Mouse, position, list->viewport()->mapToGlobal(position));
-            QApplication::sendEvent(list->viewport(), &event);
-        }
+        open();
         QApplication::processEvents(); // the check above, when no menu opened
         return items;
     }
@@ -472,6 +487,70 @@ TEST_F(Devices, MenuSelectsTheRowUnderTheClickAndNothingBelowTheRows)
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, below);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(1)});
+}
+
+// From the keyboard, the menu opens at the selected row, on the platform's keys
+// and on the keyboard requests the windowing system makes of its own.
+TEST_F(Devices, KeyboardOpensTheMenuAtTheSelectedRow)
+{
+    Window1& w = window();
+    w.show();
+    // The keys work where the list has the keyboard; a closed menu gives it back
+    // through the window manager, which runs no test.
+    const auto focusList = [&] {
+        QApplication::setActiveWindow(&w);
+        list->setFocus();
+    };
+    const QStringList galaxy =
+        Texts({"Renommer…|renommer|on", "Oublier…|oublier|on", "-", "Bloquer l'accès Internet…|bloquer|on"});
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        bool opens;
+    } cases[] = {
+        {"Menu key", [this] { QTest::keyClick(list, Qt::Key_Menu); }, true},
+        {"Shift+F10", [this] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); }, true},
+        {"a keyboard request of the windowing system",
+         [this] {
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
+             QApplication::sendEvent(list, &event);
+         },
+         true},
+        {"F10 alone", [this] { QTest::keyClick(list, Qt::Key_F10); }, false},
+        {"Ctrl+F10", [this] { QTest::keyClick(list, Qt::Key_F10, Qt::ControlModifier); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusList();
+        QTreeWidgetItem* row = Select(QStringLiteral("Galaxy Tab A"));
+        QPoint shownAt;
+        const QStringList items = MenuOpenedBy(c.press, {}, &shownAt);
+        if (!c.opens) {
+            EXPECT_TRUE(items.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(items, galaxy);
+        const QRect rowOnScreen(list->viewport()->mapToGlobal(list->visualItemRect(row).topLeft()),
+                                list->visualItemRect(row).size());
+        EXPECT_TRUE(rowOnScreen.contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+        EXPECT_EQ(list->currentItem(), row);
+    }
+
+    // No selected row: no menu.
+    focusList();
+    list->setCurrentItem(nullptr);
+    list->clearSelection();
+    EXPECT_TRUE(MenuOpenedBy([this] { QTest::keyClick(list, Qt::Key_Menu); }).isEmpty());
+
+    // The chosen item acts on the selected row.
+    focusList();
+    Select(QStringLiteral("Galaxy Tab A"));
+    Desktop::Testing::queueButton(Desktop::Button::Cancel);
+    MenuOpenedBy([this] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); },
+                 [](QMenu* menu) { Choose(menu, QStringLiteral("Oublier…")); });
+    ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+    EXPECT_EQ(Desktop::Testing::records().front().dialog.message,
+              QStringLiteral("Oublier l'appareil « Galaxy Tab A » ?"));
 }
 
 #ifndef Q_OS_MACOS
