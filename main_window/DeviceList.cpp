@@ -536,7 +536,11 @@ void FitColumns(QTreeWidget* list, const QList<int>& textWidths)
     QList<int> minimums(columns, 0);
     for (int column = 1; column < columns; ++column) {
         const int text = column < textWidths.size() ? textWidths[column] : 0;
-        minimums[column] = qMax(text + margins, list->header()->sectionSizeHint(column));
+        // The last column takes what the others leave: it gives way (to the vertical
+        // scroll bar, say) down to its widest cell, its header title elided, rather
+        // than make the list scroll sideways for a few pixels of that title.
+        const bool last = column == columns - 1;
+        minimums[column] = last ? text + margins : qMax(text + margins, list->header()->sectionSizeHint(column));
     }
     ListHelper::SetMinimumColumnWidths(list, minimums);
     list->header()->setSectionResizeMode(QHeaderView::Interactive);
