@@ -31,7 +31,7 @@ inline const Json* MemberIgnoringCase(const Json* object, const QString& key)
 // A string as sent, a number in decimal; nothing for any other kind.
 inline std::optional<QString> Text(const Json* value)
 {
-    if (value != nullptr && value->is_string()) {
+    if (value != nullptr && value->is_string() && !ReplyRead::LongIntegerDigits(*value)) {
         const std::string_view text = value->get_string();
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }

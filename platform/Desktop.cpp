@@ -199,6 +199,16 @@ void openUrl(const QUrl& url)
     QDesktopServices::openUrl(url);
 }
 
+QList<QKeySequence> contextMenuKeys()
+{
+    QList<QKeySequence> keys{QKeySequence(Qt::SHIFT | Qt::Key_F10)};
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("windows")) {
+        keys << QKeySequence(Qt::Key_Menu);
+    }
+    return keys;
+}
+
 void quit(int exitCode)
 {
     if (test().enabled) {

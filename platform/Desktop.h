@@ -4,6 +4,8 @@
 // behind one seam: tests answer them without a person and record what was shown.
 
 #include <QCursor>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -49,6 +51,11 @@ void openUrl(const QUrl& url);
 
 // Ends the application's event loop with the exit code.
 void quit(int exitCode);
+
+// The keys with which a list's context menu opens from the keyboard that the
+// windowing system does not already turn into a context-menu request: Shift+F10,
+// and the Menu key but on X11 and Windows, which send the request themselves.
+QList<QKeySequence> contextMenuKeys();
 
 // Shows the busy cursor for as long as it lives, over every window of the
 // application: router calls block the interface, sometimes for many seconds.

@@ -55,6 +55,7 @@ struct Seams {
     std::function<std::vector<std::string>()> gatewayCandidates;
     std::vector<std::string> connectTo;
     long timeoutMs = kTimeoutMs;
+    std::function<void()> beforeExchange;
 };
 
 State gState;
@@ -109,6 +110,30 @@ Result safely(Result fallback, Body&& body) noexcept
     }
 }
 
+// The same for an operation that talks to the router: its failure must not leave
+// the text of an earlier one, which the caller's message would show as the cause.
+template <typename Result, typename Body>
+Result safelyCalling(Result fallback, Body&& body, const char* prefix = kCallFailedPrefix) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        try {
+            gState.lastErr = std::string(prefix) + NetworkErrorMessage(0);
+        } catch (...) {
+            gState.lastErr.clear();
+        }
+        return fallback;
+    }
+}
+
+// A login: its failure has a text of its own, without the call's prefix.
+template <typename Result, typename Body>
+Result safelyLoggingIn(Result fallback, Body&& body) noexcept
+{
+    return safelyCalling(std::move(fallback), std::forward<Body>(body), "");
+}
+
 // ---- One exchange with the router ---------------------------------------------------
 
 struct Exchange {
@@ -153,6 +178,9 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
     request.timeoutMs = gSeams.timeoutMs;
     request.connectTo = gSeams.connectTo;
 
+    if (gSeams.beforeExchange) {
+        gSeams.beforeExchange();
+    }
     Exchange exchange;
     if (timedOutInThisAction(gState.url)) {
         // This address already made the action wait once: fail as that exchange did, without sending.
@@ -266,7 +294,7 @@ bool loginRefused(const Json& reply)
 
 Reply queryOrNothing(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt)
 {
-    return safely<Reply>(std::nullopt, [&] { return CallAPI(service, method, parameters); });
+    return safelyCalling<Reply>(std::nullopt, [&] { return CallAPI(service, method, parameters); });
 }
 
 // The schedule query: nothing when it got no reply, else whether a schedule exists.
@@ -285,7 +313,7 @@ std::optional<bool> scheduleQuery(const std::string& key)
 // A command whose reply may never come; true when its request was written.
 bool sendCommand(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         gState.lastCallSent = false;
         CallAPIVoid(service, method, parameters);
         return gState.lastCallSent;
@@ -316,7 +344,7 @@ bool TryConnect()
     gState.ctxId.clear();
     gState.cookie.clear();
     gState.authRefused = false;
-    return safely(false, [] {
+    return safelyLoggingIn(false, [] {
         boost::json::object parameters;
         parameters["applicationName"] = "webui";
         parameters["username"] = gState.user;
@@ -370,7 +398,7 @@ Action::~Action()
 
 bool Connect()
 {
-    return safely(false, [] {
+    return safelyLoggingIn(false, [] {
         if (TryConnect()) {
             return true;
         }
@@ -414,7 +442,7 @@ namespace {
 Reply callAPI(const std::string& service, const std::string& method, const Reply& parameters,
               const ReplyRead::ListMembers* kept)
 {
-    return safely<Reply>(std::nullopt, [&]() -> Reply {
+    return safelyCalling<Reply>(std::nullopt, [&]() -> Reply {
         const bool freshSession = gState.ctxId.empty();
         if (freshSession && !Connect()) {
             return std::nullopt;
@@ -465,7 +493,7 @@ bool ReplyIsSuccess(const Reply& reply)
 
 bool APIExists(const std::string& service, const std::string& method)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         const Reply reply = CallAPI(service, method);
         const Json* result = path(reply, {"result"});
         if (result == nullptr || !result->is_object()) {
@@ -668,7 +696,7 @@ bool GetLastReboot(std::string& bootDate, std::string& reason)
 {
     bootDate.clear();
     reason.clear();
-    return safely(false, [&] { return ReadLastReboot(CallAPI("NMC.Reboot.Reboot", "get"), bootDate, reason); });
+    return safelyCalling(false, [&] { return ReadLastReboot(CallAPI("NMC.Reboot.Reboot", "get"), bootDate, reason); });
 }
 
 bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reason)
@@ -764,8 +792,8 @@ Reply GetUPnPInfo()
 
 Reply GetUSBInfo()
 {
-    return safely<Reply>(std::nullopt,
-                         [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kUsbList); });
+    return safelyCalling<Reply>(std::nullopt,
+                                [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kUsbList); });
 }
 
 Reply GetWifiRadios()
@@ -812,7 +840,7 @@ Reply deviceRecords(Reply reply)
 
 Reply GetDevices()
 {
-    return safely<Reply>(std::nullopt, []() -> Reply {
+    return safelyCalling<Reply>(std::nullopt, []() -> Reply {
         return deviceRecords(
             callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kDeviceList));
     });
@@ -835,7 +863,7 @@ bool DeleteDevice(const std::string& key)
 
 bool HasDeviceSchedule(const std::string& key)
 {
-    return safely(false, [&] { return scheduleQuery(key).value_or(false); });
+    return safelyCalling(false, [&] { return scheduleQuery(key).value_or(false); });
 }
 
 bool OverrideDeviceSchedule(const std::string& key, const std::string& mode)
@@ -849,7 +877,7 @@ bool OverrideDeviceSchedule(const std::string& key, const std::string& mode)
 
 bool BlockDevice(const std::string& key)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         if (HasDeviceSchedule(key)) {
             return OverrideDeviceSchedule(key, "Disable");
         }
@@ -869,7 +897,7 @@ bool BlockDevice(const std::string& key)
 
 bool UnblockDevice(const std::string& key)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         const auto hasSchedule = scheduleQuery(key);
         if (!hasSchedule) {
             // No reply at all: the device's state is unknown, so nothing was unblocked.
@@ -1036,6 +1064,11 @@ void SetConnectTo(std::vector<std::string> entries)
 void SetTimeoutMs(long ms)
 {
     gSeams.timeoutMs = ms;
+}
+
+void SetBeforeExchange(std::function<void()> hook)
+{
+    gSeams.beforeExchange = std::move(hook);
 }
 
 } // namespace Testing

@@ -176,6 +176,9 @@ void SetGatewayCandidates(std::function<std::vector<std::string>()> lookup);
 void SetConnectTo(std::vector<std::string> entries);
 // Time-out of a router exchange, in milliseconds (kTimeoutMs unless changed).
 void SetTimeoutMs(long ms);
+// Runs before every exchange with the router (nothing when empty): a test makes it
+// throw to stand for a failure the module does not expect, such as memory running out.
+void SetBeforeExchange(std::function<void()> hook);
 } // namespace Testing
 
 } // namespace ModuleLivebox
