@@ -37,3 +37,20 @@ kestrane_fuzz_seed(devices too-many-records.json "{\"result\":{\"status\":[${rec
 string(REPEAT "0," 2097150 zeros)
 kestrane_fuzz_seed(reply values-at-the-limit.json "[${zeros}0]")
 kestrane_fuzz_seed(reply values-past-the-limit.json "[${zeros}0,0]")
+
+# The information tabs: 1 000 radios that all pair with one access point of six
+# 100 kB texts, and 1 000 guest access points, every reply the same (about 600 kB).
+string(REPEAT "é" 50000 long)
+set(radios "")
+set(guests "")
+foreach(a RANGE 9)
+  foreach(b RANGE 9)
+    foreach(c RANGE 9)
+      string(APPEND radios "\"${a}${b}${c}X\":{},")
+      string(APPEND guests "\"g${a}${b}${c}\":{},")
+    endforeach()
+  endforeach()
+endforeach()
+set(accesspoint "{\"MACAddress\":\"${long}\",\"SSID\":\"${long}\",\"Security\":{\"ModeEnabled\":\"${long}\",\"KeyPassPhrase\":\"${long}\"},\"WPS\":{\"ConfigMethodsEnabled\":\"${long}\"},\"MACFiltering\":{\"Mode\":\"${long}\"}}")
+kestrane_fuzz_seed(info_tabs shared-access-point.txt
+  "{\"result\":{\"status\":{\"wlanradio\":{${radios}\"Y\":{}},\"wlanvap\":{${guests}\"vapXpriv0\":${accesspoint}}}}}")
