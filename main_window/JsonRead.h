@@ -114,10 +114,5 @@ inline std::optional<QString> Shown(const Json* object, const char* key)
 {
     return Shown(Member(object, key));
 }
-// The member as text, or the empty text.
-inline QString TextOrEmpty(const Json* object, const char* key)
-{
-    return Text(object, key).value_or(QString());
-}
 
 } // namespace JsonRead

@@ -5,15 +5,13 @@
 // Whatever the replies, every list stays within its bounds, no cell is longer than
 // a line shows, and a masked password shows nothing of itself.
 
-#include "Desktop.h"
 #include "FuzzSupport.h"
+#include "InfoLists.h"
 #include "ListHelper.h"
 #include "ShownText.h"
-#include "TabsTesting.h"
 #include "TestRouter.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QTreeWidget>
 
 #include <string>
@@ -41,7 +39,7 @@ constexpr int kBlocks = 4;
 
 struct Setup {
     kestrane::test::TestRouter router;
-    Window1* window = nullptr;
+    QTreeWidget list;
 };
 
 // Created once and kept to the end of the process: Qt's objects must not be
@@ -56,7 +54,6 @@ Setup& Started()
         static QApplication* application = new QApplication(argc, argv);
         static_cast<void>(application);
         FuzzSupport::Isolate();
-        Desktop::Testing::enable();
         ListHelper::Testing::SetMaxBlocks(kBlocks);
         auto* s = new Setup;
         if (!s->router.start()) {
@@ -65,7 +62,6 @@ Setup& Started()
         }
         ModuleLivebox::SetURLInMemory(s->router.baseUrl());
         ModuleLivebox::SetPasswordInMemory(s->router.password());
-        s->window = Window1::instance();
         return s;
     }();
     return *setup;
@@ -115,29 +111,29 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Setup& setup = Started();
+    // The router's record of requests would grow with every input.
+    setup.router.clearRequests();
     const std::vector<std::string> bodies = Bodies(FuzzSupport::Text(data, size));
     for (std::size_t i = 0; i < std::size(kCalls); ++i) {
         setup.router.setRawReply(kCalls[i].first, kCalls[i].second, 200, bodies[i]);
     }
-    Window1& w = *setup.window;
+    QTreeWidget& list = setup.list;
 
-    Window1Testing::FillLiveboxInfo(w);
+    InfoLists::FillLiveboxInfo(&list);
     // The router rows (27 at most), the USB rows and their cut row.
-    FUZZ_CHECK(w.lstLiveboxInfo->topLevelItemCount() <= 27 + kBlocks + 1);
-    CheckCells(*w.lstLiveboxInfo, false);
+    FUZZ_CHECK(list.topLevelItemCount() <= 27 + kBlocks + 1);
+    CheckCells(list, false);
 
     for (const bool masked : {true, false}) {
-        const QSignalBlocker quiet(w.chkMasquerPasswords);
-        w.chkMasquerPasswords->setChecked(masked);
-        Window1Testing::FillWifiInfo(w);
+        InfoLists::FillWifiInfo(&list, masked);
         // Radio blocks of 15 rows and guest blocks of 12, each kind cut with two rows.
-        FUZZ_CHECK(w.lstWifiInfo->topLevelItemCount() <= kBlocks * 15 + 2 + kBlocks * 12 + 2);
-        CheckCells(*w.lstWifiInfo, masked);
+        FUZZ_CHECK(list.topLevelItemCount() <= kBlocks * 15 + 2 + kBlocks * 12 + 2);
+        CheckCells(list, masked);
     }
 
-    Window1Testing::FillLANInfo(w);
+    InfoLists::FillLANInfo(&list);
     // The pool's 9 rows, the ports' 2 and five ports of 6.
-    FUZZ_CHECK(w.lstLANInfo->topLevelItemCount() <= 9 + 2 + 5 * 6);
-    CheckCells(*w.lstLANInfo, false);
+    FUZZ_CHECK(list.topLevelItemCount() <= 9 + 2 + 5 * 6);
+    CheckCells(list, false);
     return 0;
 }
