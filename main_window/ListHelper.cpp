@@ -223,6 +223,25 @@ QTreeWidgetItem* AddBlank(QTreeWidget* list)
     return AddRow(list, QString(), QString());
 }
 
+namespace {
+int gMaxBlocks = kMaxBlocks;
+} // namespace
+
+int MaxBlocks()
+{
+    return gMaxBlocks;
+}
+
+QTreeWidgetItem* AddCutRow(QTreeWidget* list, const QString& explanation)
+{
+    return AddRow(list, QStringLiteral("Liste incomplète"), explanation);
+}
+
+void Testing::SetMaxBlocks(int blocks)
+{
+    gMaxBlocks = blocks > 0 ? blocks : kMaxBlocks;
+}
+
 } // namespace ListHelper
 
 #include "ListHelper.moc"

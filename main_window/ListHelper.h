@@ -50,4 +50,19 @@ QTreeWidgetItem* AddBlank(QTreeWidget* list);
 // The section row's first cell for a title.
 QString SectionLabel(const QString& title);
 
+// An information list shows at most this many blocks of a source that repeats (Wi-Fi
+// radios, guest access points, USB entries): a router has a handful, while a reply
+// of a few megabytes can name millions, each a few rows of up to a thousand
+// characters. Past it, the list says so in a row of its own and the rest is skipped.
+inline constexpr int kMaxBlocks = 100;
+// kMaxBlocks, unless a test lowered it.
+int MaxBlocks();
+// The row that ends a source cut at MaxBlocks: "Liste incomplète" and what was left out.
+QTreeWidgetItem* AddCutRow(QTreeWidget* list, const QString& explanation);
+
+namespace Testing {
+// Lowers MaxBlocks, so that a test reaches it with a small reply; 0 puts it back.
+void SetMaxBlocks(int blocks);
+} // namespace Testing
+
 } // namespace ListHelper
