@@ -168,7 +168,7 @@ public:
     // Logins answered with the refusal or the lock-out reply.
     int refusedLoginCount() const;
     void clearRequests();
-    // Called with a line for each request once it has been handled ("login accepted",
+    // Called with a line for each request as it is answered or held ("login accepted",
     // "login refused", "login locked out" or "Service/method", then " (slow)" or
     // " (stalled)" when it answers late or not at all). On the server's threads.
     void setRequestLog(std::function<void(const std::string&)> log);

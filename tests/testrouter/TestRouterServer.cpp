@@ -229,10 +229,6 @@ bool TestRouter::start(int port)
     Impl* impl = d.get();
     const auto serve = [impl](const httplib::Request& request, httplib::Response& response) {
         Impl::Reply reply = impl->handle(request);
-        if (reply.delay.count() > 0) {
-            std::unique_lock lock(impl->mutex);
-            impl->wake.wait_for(lock, reply.delay, [impl] { return impl->stopping; });
-        }
         if (!reply.logLine.empty()) {
             std::function<void(const std::string&)> log;
             {
@@ -242,6 +238,10 @@ bool TestRouter::start(int port)
             if (log) {
                 log(reply.logLine);
             }
+        }
+        if (reply.delay.count() > 0) {
+            std::unique_lock lock(impl->mutex);
+            impl->wake.wait_for(lock, reply.delay, [impl] { return impl->stopping; });
         }
         switch (reply.transport) {
         case Fault::Stall: {
