@@ -58,9 +58,10 @@ bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reas
 // attempt at the default gateway) is still tried. Once the router refuses a login
 // inside it, the logins of its later service calls with the same address and
 // password are not sent either: those calls fail at once as after their own
-// refusal (LastErrorIsAuth). Connect itself always logs in. Actions nest: an inner
-// one is part of the outer one. Outside any action each exchange waits for its own
-// time-out and each call logs in as it needs.
+// refusal (LastErrorIsAuth); Connect itself, which the dialogs' Valider calls, still
+// sends the password each time. Actions nest: an inner one is part of the outer
+// one. Outside any action each exchange waits for its own time-out and each call
+// logs in as it needs.
 class Action final {
 public:
     Action();
