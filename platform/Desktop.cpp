@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include "UserWait.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -230,6 +232,7 @@ BusyCursor::~BusyCursor()
 
 NormalPointer::NormalPointer()
 {
+    UserWait::Mark();
     while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
         mLifted.push_back(*cursor);
         QGuiApplication::restoreOverrideCursor();
@@ -241,6 +244,7 @@ NormalPointer::~NormalPointer()
     for (auto cursor = mLifted.rbegin(); cursor != mLifted.rend(); ++cursor) {
         QGuiApplication::setOverrideCursor(*cursor);
     }
+    UserWait::Mark();
 }
 
 namespace Testing {

@@ -70,7 +70,8 @@ public:
 // Lifts the busy cursor for as long as it lives: a dialog shown in the middle of
 // busy work waits for the user, not for the work. The cursors it lifted come back
 // when it goes, for the work that goes on after the dialog. Every modal window
-// of the application is shown under one.
+// of the application is shown under one, which also marks the wait's start and
+// end (UserWait): a router that timed out before the dialog is tried again after it.
 class NormalPointer final {
 public:
     NormalPointer();

@@ -6,6 +6,7 @@
 #include "HttpClient.h"
 #include "ReplyRead.h"
 #include "Settings.h"
+#include "UserWait.h"
 
 #include <QString>
 
@@ -42,9 +43,13 @@ struct State {
     std::string lastErr;
     bool authRefused = false;
     bool lastCallSent = false; // the last service call's request was written
-    // Actions open (nested ones counted), and the addresses that timed out in them.
+    // Actions open (nested ones counted); the addresses that timed out in them since
+    // the user was last asked something (the UserWait marks then); the address and
+    // password pairs whose login the router refused in them.
     int actionDepth = 0;
     std::vector<std::string> timedOutURLs;
+    std::uint64_t timedOutMarks = 0;
+    std::vector<std::pair<std::string, std::string>> refusedLogins;
     // One handle for every exchange (the main window makes dozens in a row), each
     // exchange on a connection of its own.
     Http::Session http;
@@ -153,9 +158,15 @@ Reply parseReply(const std::string& body, const ReplyRead::ListMembers* kept)
     });
 }
 
-// Whether an exchange with this address timed out in the action under way.
+// Whether an exchange with this address timed out in the action under way, and
+// the user has not been asked anything since: after a question, a router that
+// was only slow may well answer.
 bool timedOutInThisAction(const std::string& url)
 {
+    if (gState.timedOutMarks != UserWait::Marks()) {
+        gState.timedOutURLs.clear();
+        gState.timedOutMarks = UserWait::Marks();
+    }
     for (const std::string& timedOut : gState.timedOutURLs) {
         if (AsciiCase::Equals(timedOut, url)) {
             return true;
@@ -359,6 +370,9 @@ bool TryConnect()
         if (loginRefused(reply)) {
             gState.authRefused = true;
             gState.lastErr = kRefusedText;
+            if (gState.actionDepth > 0) {
+                gState.refusedLogins.emplace_back(gState.url, gState.pwd);
+            }
             return false;
         }
         // Accepted only with "status" 0 and a context id; anything else is not a Livebox.
@@ -393,6 +407,7 @@ Action::~Action()
 {
     if (gState.actionDepth > 0 && --gState.actionDepth == 0) {
         gState.timedOutURLs.clear();
+        gState.refusedLogins.clear();
     }
 }
 
@@ -439,12 +454,29 @@ void Disconnect()
 
 namespace {
 
+// The login a service call makes. Once the router refused this address and password
+// in the action under way, it is not asked again (routers lock their login out after
+// a few refusals): the call fails at once, as the refused login did.
+bool connectForCall()
+{
+    for (const auto& [url, pwd] : gState.refusedLogins) {
+        if (AsciiCase::Equals(url, gState.url) && pwd == gState.pwd) {
+            gState.ctxId.clear();
+            gState.cookie.clear();
+            gState.authRefused = true;
+            gState.lastErr = kRefusedText;
+            return false;
+        }
+    }
+    return Connect();
+}
+
 Reply callAPI(const std::string& service, const std::string& method, const Reply& parameters,
               const ReplyRead::ListMembers* kept)
 {
     return safelyCalling<Reply>(std::nullopt, [&]() -> Reply {
         const bool freshSession = gState.ctxId.empty();
-        if (freshSession && !Connect()) {
+        if (freshSession && !connectForCall()) {
             return std::nullopt;
         }
         Reply reply = callOnce(service, method, parameters, kept);
@@ -452,7 +484,7 @@ Reply callAPI(const std::string& service, const std::string& method, const Reply
         // once more and repeat the call once. A session made just now is not retried.
         if (reply && !freshSession && sessionDropped(*reply)) {
             gState.lastCallSent = false; // refused with the old session: not carried out
-            if (!Connect()) {
+            if (!connectForCall()) {
                 return std::nullopt;
             }
             reply = callOnce(service, method, parameters, kept);
