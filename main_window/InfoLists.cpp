@@ -42,14 +42,14 @@ namespace {
 
 void AjouterInfoLivebox(QTreeWidget* list, const Json* object, const QString& key, const QString& label)
 {
-    if (const auto value = Shown(object, key.toUtf8().constData())) {
+    if (const auto value = Text(object, key.toUtf8().constData())) {
         ListHelper::AddRow(list, label, *value);
     }
 }
 
 void AjouterInfoUSB(QTreeWidget* list, const Json* entry)
 {
-    const auto name = Shown(AsObject(entry), "Name");
+    const auto name = Text(AsObject(entry), "Name");
     if (!name) {
         return;
     }
@@ -221,6 +221,9 @@ QString TraduireFirewallLevel(const QString& level)
 }
 
 // ---- Infos Wi-Fi ---------------------------------------------------------------
+// One access point's texts can show in the block of every radio that pairs with it:
+// they are converted only as far as a cell shows them (Shown), and the export writes
+// them as shown. The other tabs show each text of a reply once and keep it whole.
 
 namespace {
 
@@ -432,7 +435,7 @@ void AjouterPortEthernet(QTreeWidget* list, const QString& key, const Json& port
                        linked ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
     if (linked) {
         ListHelper::AddRow(list, QStringLiteral("  Vitesse"), QString::number(rate) + QStringLiteral(" Mbps"));
-        if (const auto duplex = Shown(&port, "CurrentDuplexMode")) {
+        if (const auto duplex = Text(&port, "CurrentDuplexMode")) {
             const bool none = duplex->compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
             ListHelper::AddRow(list, QStringLiteral("  Mode duplex"), none ? QStringLiteral("—") : *duplex);
         }
@@ -462,7 +465,7 @@ void FillLANInfo(QTreeWidget* list)
             {"DNSServers", "Serveurs DNS"},         {"DomainName", "Nom de domaine"},
         };
         for (const auto& row : rows) {
-            if (const auto value = Shown(pool, row.key)) {
+            if (const auto value = Text(pool, row.key)) {
                 ListHelper::AddRow(list, QString::fromUtf8(row.label), *value);
             }
         }

@@ -43,7 +43,7 @@ inline std::optional<QString> Text(const Json* value)
 // Text as a list cell shows it (ShownText): a string converted only as far as it shows.
 inline std::optional<ShownText::Kept> ShownKept(const Json* value)
 {
-    if (value != nullptr && value->is_string()) {
+    if (value != nullptr && value->is_string() && !ReplyRead::LongIntegerDigits(*value)) {
         return ShownText::KeptFromUtf8(value->get_string());
     }
     const auto text = ReplyRead::Text(value);
@@ -51,7 +51,7 @@ inline std::optional<ShownText::Kept> ShownKept(const Json* value)
 }
 inline std::optional<QString> Shown(const Json* value)
 {
-    if (value != nullptr && value->is_string()) {
+    if (value != nullptr && value->is_string() && !ReplyRead::LongIntegerDigits(*value)) {
         return ShownText::FromUtf8(value->get_string());
     }
     const auto text = ReplyRead::Text(value);
