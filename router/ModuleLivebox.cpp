@@ -55,6 +55,7 @@ struct Seams {
     std::function<std::vector<std::string>()> gatewayCandidates;
     std::vector<std::string> connectTo;
     long timeoutMs = kTimeoutMs;
+    std::size_t maxReplyBytes = Http::kMaxBodyBytes;
 };
 
 State gState;
@@ -151,6 +152,7 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
     // Invalid UTF-8 given by a caller is replaced rather than thrown about.
     request.body = ReplyRead::Serialize(body);
     request.timeoutMs = gSeams.timeoutMs;
+    request.maxBodyBytes = gSeams.maxReplyBytes;
     request.connectTo = gSeams.connectTo;
 
     Exchange exchange;
@@ -1036,6 +1038,11 @@ void SetConnectTo(std::vector<std::string> entries)
 void SetTimeoutMs(long ms)
 {
     gSeams.timeoutMs = ms;
+}
+
+void SetMaxReplyBytes(std::size_t bytes)
+{
+    gSeams.maxReplyBytes = bytes;
 }
 
 } // namespace Testing

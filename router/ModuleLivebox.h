@@ -176,6 +176,9 @@ void SetGatewayCandidates(std::function<std::vector<std::string>()> lookup);
 void SetConnectTo(std::vector<std::string> entries);
 // Time-out of a router exchange, in milliseconds (kTimeoutMs unless changed).
 void SetTimeoutMs(long ms);
+// Longest reply body read from the router, in bytes (Http::kMaxBodyBytes unless
+// changed), so that a test reaches the cap with a small reply.
+void SetMaxReplyBytes(std::size_t bytes);
 } // namespace Testing
 
 } // namespace ModuleLivebox
