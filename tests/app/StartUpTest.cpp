@@ -33,7 +33,9 @@ namespace {
 using AppTest::click;
 using AppTest::mainWindow;
 using AppTest::ModalDriver;
+using AppTest::Remember;
 using AppTest::storedURL;
+using AppTest::submitPassword;
 using AppTest::typeInto;
 using kestrane::test::TestRouter;
 
@@ -137,8 +139,7 @@ TEST_F(StartUpCase, FirstLaunchAsksForThePasswordThenOpensTheMainWindow)
         EXPECT_EQ(ModuleLivebox::CurrentURL(), ModuleLivebox::kDefaultURL);
         EXPECT_EQ(mainWindow(), nullptr);
         EXPECT_EQ(shown->parentWidget(), nullptr);
-        typeInto(shown, "txtPassword", QStringLiteral("secret"));
-        click(shown, "btnValider");
+        submitPassword(shown, QStringLiteral("secret"));
     });
     StartUp::_InitialiseFramework(&StartUp::_LateStartup);
     EXPECT_EQ(driver.pending(), 0);
@@ -204,9 +205,7 @@ TEST_F(StartUpCase, StoredPasswordRefusedAsksForTheNewOne)
     driver.then<WndPassword>([&](WndPassword* shown) {
         EXPECT_EQ(router.loginCount(), 1);
         EXPECT_EQ(AppTest::storedPassword(), stored);
-        typeInto(shown, "txtPassword", QStringLiteral("secret"));
-        click(shown, "chkMemoriser");
-        click(shown, "btnValider");
+        submitPassword(shown, QStringLiteral("secret"), Remember::Yes);
     });
     App::instance()->Event_Opening();
     EXPECT_EQ(driver.pending(), 0);
@@ -269,10 +268,7 @@ TEST_F(StartUpUnreachable, RouterRefusingTheStoredPasswordThereLeadsToThePasswor
             typeInto(shown, "txtAdresse", qs(router.baseUrl()));
             click(shown, "btnValider");
         })
-        .then<WndPassword>([](WndPassword* shown) {
-            typeInto(shown, "txtPassword", QStringLiteral("changed"));
-            click(shown, "btnValider");
-        });
+        .then<WndPassword>([](WndPassword* shown) { submitPassword(shown, QStringLiteral("changed")); });
     App::instance()->Event_Opening();
     EXPECT_EQ(driver.pending(), 0);
     EXPECT_EQ(storedURL(), router.baseUrl());
