@@ -45,6 +45,7 @@ struct State {
     // Actions open (nested ones counted), and the addresses that timed out in them.
     int actionDepth = 0;
     std::vector<std::string> timedOutURLs;
+    Testing::Exchanges exchanges;
     // One handle for every exchange (the main window makes dozens in a row), each
     // exchange on a connection of its own.
     Http::Session http;
@@ -164,8 +165,12 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
         return exchange;
     }
     exchange.http = gState.http.perform(request);
-    if (exchange.http.error == Http::kTimedOut && gState.actionDepth > 0) {
-        gState.timedOutURLs.push_back(gState.url);
+    ++gState.exchanges.sent;
+    if (exchange.http.error == Http::kTimedOut) {
+        ++gState.exchanges.timedOut;
+        if (gState.actionDepth > 0) {
+            gState.timedOutURLs.push_back(gState.url);
+        }
     }
     if (!exchange.http.ok()) {
         // A reply too long to be the router's own is as unreadable as one that is not JSON.
@@ -1043,6 +1048,11 @@ void SetTimeoutMs(long ms)
 void SetMaxReplyBytes(std::size_t bytes)
 {
     gSeams.maxReplyBytes = bytes;
+}
+
+Exchanges ExchangesMade()
+{
+    return gState.exchanges;
 }
 
 } // namespace Testing

@@ -179,6 +179,14 @@ void SetTimeoutMs(long ms);
 // Longest reply body read from the router, in bytes (Http::kMaxBodyBytes unless
 // changed), so that a test reaches the cap with a small reply.
 void SetMaxReplyBytes(std::size_t bytes);
+// Exchanges handed to the transport since the last Reset (those an action held
+// back are not), and how many of them timed out: what a test counts where the
+// clock would depend on the machine's speed.
+struct Exchanges {
+    int sent = 0;
+    int timedOut = 0;
+};
+Exchanges ExchangesMade();
 } // namespace Testing
 
 } // namespace ModuleLivebox
