@@ -3,6 +3,7 @@
 #include "App.h"
 #include "KestraneConfig.h"
 #include "MainMenuBar.h"
+#include "ModuleLivebox.h"
 #include "QtTranslation.h"
 #include "Window1.h"
 
@@ -88,6 +89,10 @@ void _ApplicationAddMenuHandlers()
 
 void _InitialiseFramework(const std::function<void()>& lateStartup)
 {
+    // The launch's login and the main window's opening are one action: a password
+    // the router refused at launch and the user did not replace is not sent again
+    // by each call of the opening.
+    const ModuleLivebox::Action action;
     // The Opening handler runs to its end, dialogs included, before any window exists.
     App::instance()->Event_Opening();
     lateStartup();

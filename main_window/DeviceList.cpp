@@ -2,15 +2,19 @@
 
 #include "AsciiCase.h"
 #include "DateText.h"
+#include "Desktop.h"
 #include "JsonRead.h"
 #include "ListHelper.h"
 #include "NetworkInterfaces.h"
 #include "ShownText.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QStyle>
@@ -87,6 +91,52 @@ protected:
 
 private:
     QAbstractItemView* mList;
+};
+
+// The context menu from the keyboard, at the current row: the request comes as a
+// keyboard context-menu event, from the windowing system or from the list's own
+// shortcuts for the keys that the system does not turn into one.
+class KeyboardMenu final : public QObject {
+    Q_OBJECT
+
+public:
+    KeyboardMenu(QTreeWidget* list, std::function<void(const QPoint&)> open)
+        : QObject(list),
+          mList(list),
+          mOpen(std::move(open))
+    {
+        for (const QKeySequence& key : Desktop::contextMenuKeys()) {
+            auto* shortcut = new QShortcut(key, list, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, &KeyboardMenu::request);
+        }
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mList && event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            // No current row: no menu, as for a click on no row.
+            if (QTreeWidgetItem* item = mList->currentItem()) {
+                mList->scrollToItem(item);
+                const QRect row = mList->visualItemRect(item);
+                mOpen(QPoint(row.left() + row.height() / 2, row.center().y()));
+            }
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void request()
+    {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), mList->mapToGlobal(QPoint()));
+        QCoreApplication::sendEvent(mList, &event);
+    }
+
+    QTreeWidget* mList;
+    std::function<void(const QPoint&)> mOpen;
 };
 
 using ModuleLivebox::DeviceMemberIndex;
@@ -271,7 +321,7 @@ public:
     // The text of a string or number member, as the readers give it.
     void appendText(const Json* value)
     {
-        if (value != nullptr && value->is_string()) {
+        if (value != nullptr && value->is_string() && !ReplyRead::LongIntegerDigits(*value)) {
             const std::string_view utf8 = value->get_string();
             // Never more UTF-16 units than UTF-8 bytes.
             const qsizetype used = mBuffer.size();
@@ -296,6 +346,7 @@ public:
         const qsizetype begin = mCell == 0 ? 0 : mCells.ends[mCell - 1];
         const qsizetype kept = ShownText::KeptLength(QStringView(mBuffer.constData() + begin, mBuffer.size() - begin));
         if (begin + kept < mBuffer.size()) {
+            mCells.keepWhole(mCell, QString(mBuffer.constData() + begin, mBuffer.size() - begin));
             mBuffer.resize(begin + kept);
             mBuffer.append(QChar(0x2026));
         }
@@ -304,7 +355,7 @@ public:
     DeviceRow::Cells take()
     {
         mCells.text = QString(mBuffer.constData(), mBuffer.size());
-        return mCells;
+        return std::move(mCells);
     }
 
 private:
@@ -485,7 +536,11 @@ void FitColumns(QTreeWidget* list, const QList<int>& textWidths)
     QList<int> minimums(columns, 0);
     for (int column = 1; column < columns; ++column) {
         const int text = column < textWidths.size() ? textWidths[column] : 0;
-        minimums[column] = qMax(text + margins, list->header()->sectionSizeHint(column));
+        // The last column takes what the others leave: it gives way (to the vertical
+        // scroll bar, say) down to its widest cell, its header title elided, rather
+        // than make the list scroll sideways for a few pixels of that title.
+        const bool last = column == columns - 1;
+        minimums[column] = last ? text + margins : qMax(text + margins, list->header()->sectionSizeHint(column));
     }
     ListHelper::SetMinimumColumnWidths(list, minimums);
     list->header()->setSectionResizeMode(QHeaderView::Interactive);
@@ -506,6 +561,13 @@ void InstallMouseFilters(QTreeWidget* list, const std::function<void(const QPoin
 #else
     static_cast<void>(openMenu);
 #endif
+}
+
+void InstallKeyboardMenu(QTreeWidget* list, const std::function<void(const QPoint&)>& openMenu)
+{
+    if (list->findChild<KeyboardMenu*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        new KeyboardMenu(list, openMenu);
+    }
 }
 
 void Fill(QTreeWidget* list, ModuleLivebox::Reply devices)

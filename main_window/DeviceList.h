@@ -26,6 +26,9 @@ extern const QString kBlockedTag;
 // does so on its own), a right press on no row keeps the selection. Once per
 // list: a second call adds nothing.
 void InstallMouseFilters(QTreeWidget* list, const std::function<void(const QPoint&)>& openMenu);
+// The Menu key and Shift+F10 open it at the current row (`openMenu` gets a point of
+// that row, in the list's viewport). Once per list.
+void InstallKeyboardMenu(QTreeWidget* list, const std::function<void(const QPoint&)>& openMenu);
 
 // The rows of a devices list from the router's array of device records, the
 // active ones first, and its columns widened to their widest texts.

@@ -1,5 +1,8 @@
 #include "DeviceRow.h"
 
+#include "ListHelper.h"
+#include "ShownText.h"
+
 #include <utility>
 
 DeviceRow::DeviceRow(Cells cells, std::shared_ptr<ModuleLivebox::Reply> list, ModuleLivebox::Json& record)
@@ -9,11 +12,28 @@ DeviceRow::DeviceRow(Cells cells, std::shared_ptr<ModuleLivebox::Reply> list, Mo
       mRecord(&record)
 {}
 
+QString DeviceRow::WholeText(int column) const
+{
+    if (column < 0 || column >= kColumns) {
+        return QString();
+    }
+    if (mCells.whole && !(*mCells.whole)[column].isNull()) {
+        return (*mCells.whole)[column];
+    }
+    return mCells.cell(column).toString();
+}
+
 QVariant DeviceRow::data(int column, int role) const
 {
-    const bool text = role == Qt::DisplayRole || role == Qt::EditRole || (role == Qt::ToolTipRole && column == 0);
-    if (text && column >= 0 && column < kColumns) {
+    if (column < 0 || column >= kColumns) {
+        return QTreeWidgetItem::data(column, role);
+    }
+    const bool cut = mCells.whole && !(*mCells.whole)[column].isNull();
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         return mCells.cell(column).toString();
+    }
+    if (role == ListHelper::kWholeTextRole || (role == Qt::ToolTipRole && (column == 0 || cut))) {
+        return WholeText(column);
     }
     return QTreeWidgetItem::data(column, role);
 }
@@ -24,7 +44,14 @@ void DeviceRow::setData(int column, int role, const QVariant& value)
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
-    const QString replacement = value.toString();
+    QString replacement = value.toString();
+    if (ShownText::KeptLength(replacement) < replacement.size()) {
+        const QString whole = replacement;
+        replacement = ShownText::Cut(std::move(replacement));
+        mCells.keepWhole(column, whole);
+    } else if (mCells.whole) {
+        (*mCells.whole)[column] = QString();
+    }
     const qsizetype begin = column == 0 ? 0 : mCells.ends[column - 1];
     const qsizetype length = mCells.ends[column] - begin;
     const qsizetype change = replacement.size() - length;

@@ -42,14 +42,14 @@ namespace {
 
 void AjouterInfoLivebox(QTreeWidget* list, const Json* object, const QString& key, const QString& label)
 {
-    if (const auto value = Text(object, key.toUtf8().constData())) {
+    if (const auto value = Shown(object, key.toUtf8().constData())) {
         ListHelper::AddRow(list, label, *value);
     }
 }
 
 void AjouterInfoUSB(QTreeWidget* list, const Json* entry)
 {
-    const auto name = Text(AsObject(entry), "Name");
+    const auto name = Shown(AsObject(entry), "Name");
     if (!name) {
         return;
     }
@@ -130,13 +130,13 @@ void FillLiveboxInfo(QTreeWidget* list)
     // The device object is read no further.
     deviceReply = ModuleLivebox::Reply();
 
-    const QString firewallLevel = QString::fromStdString(ModuleLivebox::GetFirewallLevel());
+    const QString firewallLevel = ShownText::FromUtf8(ModuleLivebox::GetFirewallLevel());
     if (!firewallLevel.isEmpty()) {
         ListHelper::AddRow(list, QStringLiteral("Niveau du firewall"), TraduireFirewallLevel(firewallLevel));
     }
 
     if (const ModuleLivebox::Reply wanReply = ModuleLivebox::GetWANStatus();
-        const auto wanState = Text(ResultObject(wanReply, "data"), "WanState")) {
+        const auto wanState = Shown(ResultObject(wanReply, "data"), "WanState")) {
         const bool up = wanState->compare(QLatin1String("up"), Qt::CaseInsensitive) == 0;
         ListHelper::AddRow(list, QStringLiteral("État Internet"),
                            up ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
@@ -159,8 +159,19 @@ void FillLiveboxInfo(QTreeWidget* list)
     const ModuleLivebox::Reply usbReply = ModuleLivebox::GetUSBInfo();
     const Json* usbResult = usbReply ? ObjectPath(&*usbReply, {"result"}) : nullptr;
     if (const Json* usb = Member(usbResult, "status"); usb != nullptr && usb->is_array()) {
+        int shown = 0;
         for (const Json& entry : Elements(*usb)) {
+            if (shown == ListHelper::MaxBlocks()) {
+                if (Shown(AsObject(&entry), "Name")) {
+                    ListHelper::AddCutRow(
+                        list, QStringLiteral("Seules les %1 premières entrées USB sont affichées.").arg(shown));
+                    break;
+                }
+                continue;
+            }
+            const int rows = list->topLevelItemCount();
             AjouterInfoUSB(list, &entry);
+            shown += list->topLevelItemCount() - rows;
         }
     }
 }
@@ -216,59 +227,65 @@ namespace {
 // The access point's rows, shared by a radio's private access point and a guest access point.
 void AjouterPointAcces(QTreeWidget* list, const Json& accessPoint, bool masquer)
 {
-    if (const auto mac = Text(&accessPoint, "MACAddress")) {
+    if (const auto mac = Shown(&accessPoint, "MACAddress")) {
         ListHelper::AddRow(list, QStringLiteral("Adresse MAC"), *mac);
     }
-    if (const auto ssid = Text(&accessPoint, "SSID")) {
+    if (const auto ssid = Shown(&accessPoint, "SSID")) {
         ListHelper::AddRow(list, QStringLiteral("SSID"), *ssid);
     }
     if (const auto broadcast = Boolean(&accessPoint, "SSIDAdvertisementEnabled")) {
         ListHelper::AddRow(list, QStringLiteral("Diffusion SSID"), OuiNon(*broadcast));
     }
     const Json* security = Object(&accessPoint, "Security");
-    if (const auto mode = Text(security, "ModeEnabled")) {
+    if (const auto mode = Shown(security, "ModeEnabled")) {
         ListHelper::AddRow(list, QStringLiteral("Mode de sécurité"), *mode);
     }
-    if (const auto password = Text(security, "KeyPassPhrase")) {
-        ListHelper::AddRow(list, QStringLiteral("Mot de passe"), masquer ? MasquerMotDePasse(*password) : *password);
+    // Masked as far as it shows: a bullet per character of the kept part.
+    if (const auto password = ShownKept(Member(security, "KeyPassPhrase"))) {
+        QString shown = masquer ? MasquerMotDePasse(password->text) : password->text;
+        if (password->cut) {
+            shown += QChar(0x2026);
+        }
+        ListHelper::AddRow(list, QStringLiteral("Mot de passe"), shown);
     }
     const Json* wps = Object(&accessPoint, "WPS");
     if (const auto enabled = Boolean(wps, "Enable")) {
         ListHelper::AddRow(list, QStringLiteral("WPS activé"), OuiNon(*enabled));
     }
-    if (const auto methods = Text(wps, "ConfigMethodsEnabled")) {
+    if (const auto methods = Shown(wps, "ConfigMethodsEnabled")) {
         ListHelper::AddRow(list, QStringLiteral("Méthodes WPS"), *methods);
     }
-    if (const auto filtering = Text(Object(&accessPoint, "MACFiltering"), "Mode")) {
+    if (const auto filtering = Shown(Object(&accessPoint, "MACFiltering"), "Mode")) {
         ListHelper::AddRow(list, QStringLiteral("Filtrage MAC"), *filtering);
     }
 }
 
 void AjouterRadio(QTreeWidget* list, const Json& radio, const Json* accessPoint, bool masquer)
 {
-    ListHelper::AddSection(list, QStringLiteral("Bande ") + TextOrEmpty(&radio, "OperatingFrequencyBand"));
+    ListHelper::AddSection(list,
+                           QStringLiteral("Bande ") + Shown(&radio, "OperatingFrequencyBand").value_or(QString()));
 
     QString etat = QStringLiteral("Inconnu");
-    if (const auto status = Text(&radio, "RadioStatus")) {
+    if (const auto status = Shown(&radio, "RadioStatus")) {
         etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activée")
                                                                               : QStringLiteral("Désactivée");
     }
     ListHelper::AddRow(list, QStringLiteral("État"), etat);
 
-    if (const auto channel = Text(&radio, "Channel")) {
+    if (const auto channel = Shown(&radio, "Channel")) {
         ListHelper::AddRow(list, QStringLiteral("Canal"), *channel);
     }
-    if (const auto bandwidth = Text(&radio, "CurrentOperatingChannelBandwidth")) {
+    if (const auto bandwidth = Shown(&radio, "CurrentOperatingChannelBandwidth")) {
         ListHelper::AddRow(list, QStringLiteral("Largeur de bande"), *bandwidth);
     }
-    if (const auto standards = Text(&radio, "OperatingStandards")) {
+    if (const auto standards = Shown(&radio, "OperatingStandards")) {
         ListHelper::AddRow(list, QStringLiteral("Standard"), TraduireStandard(*standards));
     }
     if (const Json* privateAccessPoint = AsObject(accessPoint)) {
         AjouterPointAcces(list, *privateAccessPoint, masquer);
     }
-    const auto active = Text(&radio, "ActiveAssociatedDevices");
-    const auto maximum = Text(&radio, "MaxAssociatedDevices");
+    const auto active = Shown(&radio, "ActiveAssociatedDevices");
+    const auto maximum = Shown(&radio, "MaxAssociatedDevices");
     if (active && maximum) {
         ListHelper::AddRow(list, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
     }
@@ -288,7 +305,7 @@ void AjouterGuestVAP(QTreeWidget* list, const QString& name, const Json& accessP
     ListHelper::AddSection(list, QStringLiteral("Wi-Fi Invité ") + band);
 
     QString etat = QStringLiteral("Inconnu");
-    if (const auto status = Text(&accessPoint, "VAPStatus")) {
+    if (const auto status = Shown(&accessPoint, "VAPStatus")) {
         etat = status->compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Activé")
                                                                               : QStringLiteral("Désactivé");
     }
@@ -296,8 +313,8 @@ void AjouterGuestVAP(QTreeWidget* list, const QString& name, const Json& accessP
 
     AjouterPointAcces(list, accessPoint, masquer);
 
-    const auto active = Text(&accessPoint, "ActiveAssociatedDeviceNumberOfEntries");
-    const auto maximum = Text(&accessPoint, "MaxAssociatedDevices");
+    const auto active = Shown(&accessPoint, "ActiveAssociatedDeviceNumberOfEntries");
+    const auto maximum = Shown(&accessPoint, "MaxAssociatedDevices");
     if (active && maximum) {
         ListHelper::AddRow(list, QStringLiteral("Appareils connectés"), *active + QStringLiteral(" / ") + *maximum);
     }
@@ -313,19 +330,39 @@ void FillWifiInfo(QTreeWidget* list, bool masquer)
     if (const ModuleLivebox::Reply radiosReply = ModuleLivebox::GetWifiRadios();
         const Json* radios = Object(ResultObject(radiosReply, "status"), "wlanradio")) {
         const Json* accessPoints = Object(ResultObject(radiosReply, "status"), "wlanvap");
+        int shown = 0;
         ForEachMember(*radios, [&](const QString& name, const Json& radio) {
-            if (radio.is_object()) {
-                AjouterRadio(list, radio, TrouverVAPPourRadio(accessPoints, name), masquer);
+            if (!radio.is_object()) {
+                return true;
             }
+            if (shown == ListHelper::MaxBlocks()) {
+                ListHelper::AddCutRow(list,
+                                      QStringLiteral("Seules les %1 premières radios sont affichées.").arg(shown));
+                ListHelper::AddBlank(list);
+                return false;
+            }
+            AjouterRadio(list, radio, TrouverVAPPourRadio(accessPoints, name), masquer);
+            ++shown;
+            return true;
         });
     }
 
     const ModuleLivebox::Reply guestReply = ModuleLivebox::GetGuestVAPs();
     if (const Json* guests = Object(ResultObject(guestReply, "status"), "wlanvap")) {
+        int shown = 0;
         ForEachMember(*guests, [&](const QString& name, const Json& accessPoint) {
-            if (accessPoint.is_object()) {
-                AjouterGuestVAP(list, name, accessPoint, masquer);
+            if (!accessPoint.is_object()) {
+                return true;
             }
+            if (shown == ListHelper::MaxBlocks()) {
+                ListHelper::AddCutRow(
+                    list, QStringLiteral("Seuls les %1 premiers points d’accès invités sont affichés.").arg(shown));
+                ListHelper::AddBlank(list);
+                return false;
+            }
+            AjouterGuestVAP(list, name, accessPoint, masquer);
+            ++shown;
+            return true;
         });
     }
 }
@@ -395,7 +432,7 @@ void AjouterPortEthernet(QTreeWidget* list, const QString& key, const Json& port
                        linked ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté"));
     if (linked) {
         ListHelper::AddRow(list, QStringLiteral("  Vitesse"), QString::number(rate) + QStringLiteral(" Mbps"));
-        if (const auto duplex = Text(&port, "CurrentDuplexMode")) {
+        if (const auto duplex = Shown(&port, "CurrentDuplexMode")) {
             const bool none = duplex->compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
             ListHelper::AddRow(list, QStringLiteral("  Mode duplex"), none ? QStringLiteral("—") : *duplex);
         }
@@ -425,7 +462,7 @@ void FillLANInfo(QTreeWidget* list)
             {"DNSServers", "Serveurs DNS"},         {"DomainName", "Nom de domaine"},
         };
         for (const auto& row : rows) {
-            if (const auto value = Text(pool, row.key)) {
+            if (const auto value = Shown(pool, row.key)) {
                 ListHelper::AddRow(list, QString::fromUtf8(row.label), *value);
             }
         }

@@ -7,11 +7,13 @@
 
 #include "ModuleLivebox.h"
 #include "ReplyRead.h"
+#include "ShownText.h"
 
 #include <QString>
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace JsonRead {
 
@@ -31,12 +33,29 @@ inline const Json* MemberIgnoringCase(const Json* object, const QString& key)
 // A string as sent, a number in decimal; nothing for any other kind.
 inline std::optional<QString> Text(const Json* value)
 {
-    if (value != nullptr && value->is_string()) {
+    if (value != nullptr && value->is_string() && !ReplyRead::LongIntegerDigits(*value)) {
         const std::string_view text = value->get_string();
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     const auto text = ReplyRead::Text(value);
     return text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt;
+}
+// Text as a list cell shows it (ShownText): a string converted only as far as it shows.
+inline std::optional<ShownText::Kept> ShownKept(const Json* value)
+{
+    if (value != nullptr && value->is_string()) {
+        return ShownText::KeptFromUtf8(value->get_string());
+    }
+    const auto text = ReplyRead::Text(value);
+    return text ? std::optional<ShownText::Kept>(ShownText::KeptFromUtf8(*text)) : std::nullopt;
+}
+inline std::optional<QString> Shown(const Json* value)
+{
+    if (value != nullptr && value->is_string()) {
+        return ShownText::FromUtf8(value->get_string());
+    }
+    const auto text = ReplyRead::Text(value);
+    return text ? std::optional<QString>(ShownText::FromUtf8(*text)) : std::nullopt;
 }
 // A signed 64-bit integer (a fraction truncated toward zero); a string counts as absent.
 inline std::optional<qint64> Integer(const Json* value)
@@ -51,12 +70,20 @@ inline const boost::json::array& Elements(const Json& array)
     return array.get_array();
 }
 // Calls visit(key, value) for each member of an object in its order; `object` must be one.
+// A visit that returns a bool stops the walk by returning false.
 template <typename Visit>
 void ForEachMember(const Json& object, Visit&& visit)
 {
     for (const auto& member : object.get_object()) {
         const std::string_view key = member.key();
-        visit(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), member.value());
+        QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+        if constexpr (std::is_same_v<decltype(visit(name, member.value())), bool>) {
+            if (!visit(name, member.value())) {
+                return;
+            }
+        } else {
+            visit(name, member.value());
+        }
     }
 }
 // The member under `key` of an object, JSON null included; nullptr when absent.
@@ -83,10 +110,9 @@ inline std::optional<bool> Boolean(const Json* object, const char* key)
 {
     return Boolean(Member(object, key));
 }
-// The member as text, or the empty text.
-inline QString TextOrEmpty(const Json* object, const char* key)
+inline std::optional<QString> Shown(const Json* object, const char* key)
 {
-    return Text(object, key).value_or(QString());
+    return Shown(Member(object, key));
 }
 
 } // namespace JsonRead

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 namespace ListHelper {
 
@@ -185,8 +186,21 @@ QTreeWidgetItem* AddRow(QTreeWidget* list, const QStringList& cells)
         shown << ShownText::Cut(cell);
     }
     auto* item = new QTreeWidgetItem(shown);
+    for (int column = 0; column < cells.size(); ++column) {
+        if (shown.at(column).size() != cells.at(column).size()) {
+            // One text shared by both roles.
+            item->setData(column, Qt::ToolTipRole, cells.at(column));
+            item->setData(column, kWholeTextRole, cells.at(column));
+        }
+    }
     list->addTopLevelItem(item);
     return item;
+}
+
+QString WholeText(const QTreeWidgetItem* item, int column)
+{
+    const QVariant whole = item->data(column, kWholeTextRole);
+    return whole.isValid() ? whole.toString() : item->text(column);
 }
 
 QTreeWidgetItem* AddRow(QTreeWidget* list, const QString& label, const QString& value)
@@ -207,6 +221,25 @@ QTreeWidgetItem* AddSection(QTreeWidget* list, const QString& title)
 QTreeWidgetItem* AddBlank(QTreeWidget* list)
 {
     return AddRow(list, QString(), QString());
+}
+
+namespace {
+int gMaxBlocks = kMaxBlocks;
+} // namespace
+
+int MaxBlocks()
+{
+    return gMaxBlocks;
+}
+
+QTreeWidgetItem* AddCutRow(QTreeWidget* list, const QString& explanation)
+{
+    return AddRow(list, QStringLiteral("Liste incomplète"), explanation);
+}
+
+void Testing::SetMaxBlocks(int blocks)
+{
+    gMaxBlocks = blocks > 0 ? blocks : kMaxBlocks;
 }
 
 } // namespace ListHelper

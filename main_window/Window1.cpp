@@ -422,7 +422,7 @@ void Window1::Event_Opening()
     const Desktop::BusyCursor busy;
     const ModuleLivebox::Action action;
     const QString version = QString::number(KESTRANE_VERSION_MAJOR) + u'.' + QString::number(KESTRANE_VERSION_MINOR);
-    const QString model = ShownText::Cut(QString::fromStdString(ModuleLivebox::GetLiveboxModel()));
+    const QString model = ShownText::FromUtf8(ModuleLivebox::GetLiveboxModel());
     QString title = QStringLiteral("Kestrane v") + version;
     if (!model.isEmpty()) {
         title += QStringLiteral(" — ") + model;

@@ -19,8 +19,9 @@ void Window1::FillDevices()
     lstAppareils->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstAppareils, &QWidget::customContextMenuRequested, this, &Window1::lstAppareils_ConstructContextualMenu,
             Qt::UniqueConnection);
-    DeviceList::InstallMouseFilters(lstAppareils,
-                                    [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); });
+    const auto openMenu = [this](const QPoint& position) { lstAppareils_ConstructContextualMenu(position); };
+    DeviceList::InstallMouseFilters(lstAppareils, openMenu);
+    DeviceList::InstallKeyboardMenu(lstAppareils, openMenu);
 
     ModuleLivebox::Reply devices = ModuleLivebox::GetDevices();
     if (!devices || !devices->is_array()) {
@@ -100,7 +101,8 @@ void Window1::RenommerAppareil()
         return;
     }
     const std::string key = DeviceList::DeviceKey(row->Record()).toStdString();
-    const QString shownName = row->text(0);
+    // The name as the router sent it or as last renamed: the cell may show it cut.
+    const QString shownName = row->WholeText(0);
 
     WndRenommer dialog;
     dialog.Afficher(shownName);
@@ -124,7 +126,7 @@ void Window1::OublierAppareil()
     const std::string key = DeviceList::DeviceKey(row->Record()).toStdString();
 
     if (Confirmation::Ask(Desktop::Icon::Caution,
-                          QStringLiteral("Oublier l'appareil « ") + row->text(0) + QStringLiteral(" » ?"),
+                          QStringLiteral("Oublier l'appareil « ") + row->WholeText(0) + QStringLiteral(" » ?"),
                           QStringLiteral("Il sera retiré de la liste de la Livebox, avec le nom que vous lui avez "
                                          "éventuellement donné.\n\nS'il se reconnecte plus tard, il réapparaîtra "
                                          "comme un nouvel appareil."),
@@ -155,7 +157,8 @@ void Window1::BloquerAppareil()
         done = Desktop::whileBusy([&] { return ModuleLivebox::UnblockDevice(key); });
     } else {
         if (Confirmation::Ask(Desktop::Icon::Caution,
-                              QStringLiteral("Bloquer l'accès Internet de « ") + row->text(0) + QStringLiteral(" » ?"),
+                              QStringLiteral("Bloquer l'accès Internet de « ") + row->WholeText(0)
+                                  + QStringLiteral(" » ?"),
                               QStringLiteral("L'appareil ne pourra plus accéder à Internet, mais restera joignable "
                                              "sur votre réseau local.\n\nVous pourrez le débloquer à tout moment "
                                              "depuis ce même menu."),

@@ -1,5 +1,6 @@
 // Export of the four lists to a text file.
 #include "Desktop.h"
+#include "ListHelper.h"
 #include "Window1.h"
 
 #include <QDateTime>
@@ -87,8 +88,8 @@ void Window1::AjouterContenuListBox(const QTreeWidget* list, QStringList& lines)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = list->topLevelItem(i);
-        const QString label = row->text(0);
-        const QString value = row->text(1);
+        const QString label = ListHelper::WholeText(row, 0);
+        const QString value = ListHelper::WholeText(row, 1);
         if (label.isEmpty() && value.isEmpty()) {
             lines << QString();
         } else if (label.contains(QStringLiteral("──"))) {
@@ -105,10 +106,11 @@ void Window1::AjouterAppareils(QStringList& lines)
         const QTreeWidgetItem* row = lstAppareils->topLevelItem(i);
         QStringList cells;
         for (int column = 1; column < lstAppareils->columnCount(); ++column) {
-            if (!row->text(column).isEmpty()) {
-                cells << row->text(column);
+            const QString cell = ListHelper::WholeText(row, column);
+            if (!cell.isEmpty()) {
+                cells << cell;
             }
         }
-        lines << row->text(0) + QStringLiteral(" = ") + cells.join(QStringLiteral(" | "));
+        lines << ListHelper::WholeText(row, 0) + QStringLiteral(" = ") + cells.join(QStringLiteral(" | "));
     }
 }

@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include "UserWait.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -199,6 +201,16 @@ void openUrl(const QUrl& url)
     QDesktopServices::openUrl(url);
 }
 
+QList<QKeySequence> contextMenuKeys()
+{
+    QList<QKeySequence> keys{QKeySequence(Qt::SHIFT | Qt::Key_F10)};
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("windows")) {
+        keys << QKeySequence(Qt::Key_Menu);
+    }
+    return keys;
+}
+
 void quit(int exitCode)
 {
     if (test().enabled) {
@@ -220,6 +232,7 @@ BusyCursor::~BusyCursor()
 
 NormalPointer::NormalPointer()
 {
+    UserWait::Mark();
     while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
         mLifted.push_back(*cursor);
         QGuiApplication::restoreOverrideCursor();
@@ -231,6 +244,7 @@ NormalPointer::~NormalPointer()
     for (auto cursor = mLifted.rbegin(); cursor != mLifted.rend(); ++cursor) {
         QGuiApplication::setOverrideCursor(*cursor);
     }
+    UserWait::Mark();
 }
 
 namespace Testing {

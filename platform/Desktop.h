@@ -4,6 +4,8 @@
 // behind one seam: tests answer them without a person and record what was shown.
 
 #include <QCursor>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -50,6 +52,11 @@ void openUrl(const QUrl& url);
 // Ends the application's event loop with the exit code.
 void quit(int exitCode);
 
+// The keys with which a list's context menu opens from the keyboard that the
+// windowing system does not already turn into a context-menu request: Shift+F10,
+// and the Menu key but on X11 and Windows, which send the request themselves.
+QList<QKeySequence> contextMenuKeys();
+
 // Shows the busy cursor for as long as it lives, over every window of the
 // application: router calls block the interface, sometimes for many seconds.
 class BusyCursor final {
@@ -63,7 +70,8 @@ public:
 // Lifts the busy cursor for as long as it lives: a dialog shown in the middle of
 // busy work waits for the user, not for the work. The cursors it lifted come back
 // when it goes, for the work that goes on after the dialog. Every modal window
-// of the application is shown under one.
+// of the application is shown under one, which also marks the wait's start and
+// end (UserWait): a router that timed out before the dialog is tried again after it.
 class NormalPointer final {
 public:
     NormalPointer();

@@ -6,6 +6,7 @@
 #include "HttpClient.h"
 #include "ReplyRead.h"
 #include "Settings.h"
+#include "UserWait.h"
 
 #include <QString>
 
@@ -42,10 +43,14 @@ struct State {
     std::string lastErr;
     bool authRefused = false;
     bool lastCallSent = false; // the last service call's request was written
-    // Actions open (nested ones counted), and the addresses that timed out in them.
+    // Actions open (nested ones counted); the addresses that timed out in them since
+    // the user was last asked something (the UserWait marks then); the address and
+    // password pairs whose login the router refused in them.
     int actionDepth = 0;
     std::vector<std::string> timedOutURLs;
     Testing::Exchanges exchanges;
+    std::uint64_t timedOutMarks = 0;
+    std::vector<std::pair<std::string, std::string>> refusedLogins;
     // One handle for every exchange (the main window makes dozens in a row), each
     // exchange on a connection of its own.
     Http::Session http;
@@ -57,6 +62,7 @@ struct Seams {
     std::vector<std::string> connectTo;
     long timeoutMs = kTimeoutMs;
     std::size_t maxReplyBytes = Http::kMaxBodyBytes;
+    std::function<void()> beforeExchange;
 };
 
 State gState;
@@ -111,6 +117,30 @@ Result safely(Result fallback, Body&& body) noexcept
     }
 }
 
+// The same for an operation that talks to the router: its failure must not leave
+// the text of an earlier one, which the caller's message would show as the cause.
+template <typename Result, typename Body>
+Result safelyCalling(Result fallback, Body&& body, const char* prefix = kCallFailedPrefix) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        try {
+            gState.lastErr = std::string(prefix) + NetworkErrorMessage(0);
+        } catch (...) {
+            gState.lastErr.clear();
+        }
+        return fallback;
+    }
+}
+
+// A login: its failure has a text of its own, without the call's prefix.
+template <typename Result, typename Body>
+Result safelyLoggingIn(Result fallback, Body&& body) noexcept
+{
+    return safelyCalling(std::move(fallback), std::forward<Body>(body), "");
+}
+
 // ---- One exchange with the router ---------------------------------------------------
 
 struct Exchange {
@@ -130,9 +160,15 @@ Reply parseReply(const std::string& body, const ReplyRead::ListMembers* kept)
     });
 }
 
-// Whether an exchange with this address timed out in the action under way.
+// Whether an exchange with this address timed out in the action under way, and
+// the user has not been asked anything since: after a question, a router that
+// was only slow may well answer.
 bool timedOutInThisAction(const std::string& url)
 {
+    if (gState.timedOutMarks != UserWait::Marks()) {
+        gState.timedOutURLs.clear();
+        gState.timedOutMarks = UserWait::Marks();
+    }
     for (const std::string& timedOut : gState.timedOutURLs) {
         if (AsciiCase::Equals(timedOut, url)) {
             return true;
@@ -156,6 +192,9 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
     request.maxBodyBytes = gSeams.maxReplyBytes;
     request.connectTo = gSeams.connectTo;
 
+    if (gSeams.beforeExchange) {
+        gSeams.beforeExchange();
+    }
     Exchange exchange;
     if (timedOutInThisAction(gState.url)) {
         // This address already made the action wait once: fail as that exchange did, without sending.
@@ -273,7 +312,7 @@ bool loginRefused(const Json& reply)
 
 Reply queryOrNothing(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt)
 {
-    return safely<Reply>(std::nullopt, [&] { return CallAPI(service, method, parameters); });
+    return safelyCalling<Reply>(std::nullopt, [&] { return CallAPI(service, method, parameters); });
 }
 
 // The schedule query: nothing when it got no reply, else whether a schedule exists.
@@ -292,7 +331,7 @@ std::optional<bool> scheduleQuery(const std::string& key)
 // A command whose reply may never come; true when its request was written.
 bool sendCommand(const std::string& service, const std::string& method, const Reply& parameters = std::nullopt)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         gState.lastCallSent = false;
         CallAPIVoid(service, method, parameters);
         return gState.lastCallSent;
@@ -323,7 +362,7 @@ bool TryConnect()
     gState.ctxId.clear();
     gState.cookie.clear();
     gState.authRefused = false;
-    return safely(false, [] {
+    return safelyLoggingIn(false, [] {
         boost::json::object parameters;
         parameters["applicationName"] = "webui";
         parameters["username"] = gState.user;
@@ -338,6 +377,9 @@ bool TryConnect()
         if (loginRefused(reply)) {
             gState.authRefused = true;
             gState.lastErr = kRefusedText;
+            if (gState.actionDepth > 0) {
+                gState.refusedLogins.emplace_back(gState.url, gState.pwd);
+            }
             return false;
         }
         // Accepted only with "status" 0 and a context id; anything else is not a Livebox.
@@ -372,12 +414,13 @@ Action::~Action()
 {
     if (gState.actionDepth > 0 && --gState.actionDepth == 0) {
         gState.timedOutURLs.clear();
+        gState.refusedLogins.clear();
     }
 }
 
 bool Connect()
 {
-    return safely(false, [] {
+    return safelyLoggingIn(false, [] {
         if (TryConnect()) {
             return true;
         }
@@ -418,12 +461,29 @@ void Disconnect()
 
 namespace {
 
+// The login a service call makes. Once the router refused this address and password
+// in the action under way, it is not asked again (routers lock their login out after
+// a few refusals): the call fails at once, as the refused login did.
+bool connectForCall()
+{
+    for (const auto& [url, pwd] : gState.refusedLogins) {
+        if (AsciiCase::Equals(url, gState.url) && pwd == gState.pwd) {
+            gState.ctxId.clear();
+            gState.cookie.clear();
+            gState.authRefused = true;
+            gState.lastErr = kRefusedText;
+            return false;
+        }
+    }
+    return Connect();
+}
+
 Reply callAPI(const std::string& service, const std::string& method, const Reply& parameters,
               const ReplyRead::ListMembers* kept)
 {
-    return safely<Reply>(std::nullopt, [&]() -> Reply {
+    return safelyCalling<Reply>(std::nullopt, [&]() -> Reply {
         const bool freshSession = gState.ctxId.empty();
-        if (freshSession && !Connect()) {
+        if (freshSession && !connectForCall()) {
             return std::nullopt;
         }
         Reply reply = callOnce(service, method, parameters, kept);
@@ -431,7 +491,7 @@ Reply callAPI(const std::string& service, const std::string& method, const Reply
         // once more and repeat the call once. A session made just now is not retried.
         if (reply && !freshSession && sessionDropped(*reply)) {
             gState.lastCallSent = false; // refused with the old session: not carried out
-            if (!Connect()) {
+            if (!connectForCall()) {
                 return std::nullopt;
             }
             reply = callOnce(service, method, parameters, kept);
@@ -472,7 +532,7 @@ bool ReplyIsSuccess(const Reply& reply)
 
 bool APIExists(const std::string& service, const std::string& method)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         const Reply reply = CallAPI(service, method);
         const Json* result = path(reply, {"result"});
         if (result == nullptr || !result->is_object()) {
@@ -675,7 +735,7 @@ bool GetLastReboot(std::string& bootDate, std::string& reason)
 {
     bootDate.clear();
     reason.clear();
-    return safely(false, [&] { return ReadLastReboot(CallAPI("NMC.Reboot.Reboot", "get"), bootDate, reason); });
+    return safelyCalling(false, [&] { return ReadLastReboot(CallAPI("NMC.Reboot.Reboot", "get"), bootDate, reason); });
 }
 
 bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reason)
@@ -771,8 +831,8 @@ Reply GetUPnPInfo()
 
 Reply GetUSBInfo()
 {
-    return safely<Reply>(std::nullopt,
-                         [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kUsbList); });
+    return safelyCalling<Reply>(std::nullopt,
+                                [] { return callAPI("Devices", "get", oneMember("expression", "usb"), &kUsbList); });
 }
 
 Reply GetWifiRadios()
@@ -819,7 +879,7 @@ Reply deviceRecords(Reply reply)
 
 Reply GetDevices()
 {
-    return safely<Reply>(std::nullopt, []() -> Reply {
+    return safelyCalling<Reply>(std::nullopt, []() -> Reply {
         return deviceRecords(
             callAPI("Devices", "get", oneMember("expression", "physical and !self and !voice"), &kDeviceList));
     });
@@ -842,7 +902,7 @@ bool DeleteDevice(const std::string& key)
 
 bool HasDeviceSchedule(const std::string& key)
 {
-    return safely(false, [&] { return scheduleQuery(key).value_or(false); });
+    return safelyCalling(false, [&] { return scheduleQuery(key).value_or(false); });
 }
 
 bool OverrideDeviceSchedule(const std::string& key, const std::string& mode)
@@ -856,7 +916,7 @@ bool OverrideDeviceSchedule(const std::string& key, const std::string& mode)
 
 bool BlockDevice(const std::string& key)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         if (HasDeviceSchedule(key)) {
             return OverrideDeviceSchedule(key, "Disable");
         }
@@ -876,7 +936,7 @@ bool BlockDevice(const std::string& key)
 
 bool UnblockDevice(const std::string& key)
 {
-    return safely(false, [&] {
+    return safelyCalling(false, [&] {
         const auto hasSchedule = scheduleQuery(key);
         if (!hasSchedule) {
             // No reply at all: the device's state is unknown, so nothing was unblocked.
@@ -1053,6 +1113,11 @@ void SetMaxReplyBytes(std::size_t bytes)
 Exchanges ExchangesMade()
 {
     return gState.exchanges;
+}
+
+void SetBeforeExchange(std::function<void()> hook)
+{
+    gSeams.beforeExchange = std::move(hook);
 }
 
 } // namespace Testing

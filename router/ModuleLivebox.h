@@ -49,14 +49,19 @@ Reply ParseReply(const std::string& body);
 bool ReadLastReboot(const Reply& reply, std::string& bootDate, std::string& reason);
 
 // ---- User actions -------------------------------------------------------------
-// Everything one user action asks of the router (the main window's opening, a
-// refresh, a switch, a device action, a maintenance command) runs inside one
-// Action. Once an exchange times out inside it, its later exchanges with the same
-// address are not sent: they fail at once as that one did, so that a router that
-// stopped answering costs one time-out per action, not one per call. Another
-// address (the login's attempt at the default gateway) is still tried. Actions
-// nest: an inner one is part of the outer one. Outside any action each exchange
-// waits for its own time-out.
+// Everything one user action asks of the router (the launch with the main window's
+// opening, a refresh, a switch, a device action, a maintenance command) runs inside
+// one Action. Once an exchange times out inside it, its later exchanges with the
+// same address are not sent until the user is asked something (UserWait): they
+// fail at once as that one did, so that a router that stopped answering costs one
+// time-out per action and question, not one per call. Another address (the login's
+// attempt at the default gateway) is still tried. Once the router refuses a login
+// inside it, the logins of its later service calls with the same address and
+// password are not sent either: those calls fail at once as after their own
+// refusal (LastErrorIsAuth); Connect itself, which the dialogs' Valider calls, still
+// sends the password each time. Actions nest: an inner one is part of the outer
+// one. Outside any action each exchange waits for its own time-out and each call
+// logs in as it needs.
 class Action final {
 public:
     Action();
@@ -187,6 +192,9 @@ struct Exchanges {
     int timedOut = 0;
 };
 Exchanges ExchangesMade();
+// Runs before every exchange with the router (nothing when empty): a test makes it
+// throw to stand for a failure the module does not expect, such as memory running out.
+void SetBeforeExchange(std::function<void()> hook);
 } // namespace Testing
 
 } // namespace ModuleLivebox

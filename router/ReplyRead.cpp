@@ -19,6 +19,9 @@ namespace ReplyRead {
 
 namespace {
 
+// Starts the text a long integer is kept as; no string read holds the byte.
+constexpr std::string_view kLongIntegerMark = "\xFF";
+
 bool isValidUtf8(std::string_view text)
 {
     return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
@@ -384,6 +387,15 @@ public:
             mNumber.append(text);
             text = mNumber;
         }
+        if (text.find_first_of(".eE") == std::string_view::npos) {
+            // An integer past 64 bits: a double would lose its digits.
+            const bool done = scalar(ec, kLongIntegerMark.size() + text.size(), [&] {
+                mStack.push_chars({kLongIntegerMark.data(), kLongIntegerMark.size()});
+                mStack.push_string({text.data(), text.size()});
+            });
+            mNumber.clear();
+            return done;
+        }
         double number = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
         const bool tooLarge = error == std::errc::result_out_of_range && beyondDouble(text);
@@ -661,12 +673,50 @@ bool isNonFinite(const Json& value)
     return value.is_double() && !std::isfinite(value.get_double());
 }
 
+// The library writes a long integer's text as a string, mark and quotes
+// included: each is put back as the bare number. A key is never one.
+std::string withLongIntegersBare(const std::string& text)
+{
+    std::string bare;
+    bare.reserve(text.size());
+    std::size_t copied = 0;
+    const std::string opening = '"' + std::string(kLongIntegerMark);
+    for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+        // A string's opening quote, never an escaped one inside a string.
+        if (at > 0 && std::string_view("[{,:").find(text[at - 1]) == std::string_view::npos) {
+            continue;
+        }
+        std::size_t end = at + opening.size();
+        if (end < text.size() && text[end] == '-') {
+            ++end;
+        }
+        const std::size_t digits = end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+        }
+        if (end == digits || end >= text.size() || text[end] != '"'
+            || (end + 1 < text.size() && text[end + 1] == ':')) {
+            continue;
+        }
+        bare.append(text, copied, at - copied);
+        bare.append(text, at + opening.size(), end - at - opening.size());
+        copied = end + 1;
+        at = end;
+    }
+    bare.append(text, copied);
+    return bare;
+}
+
 } // namespace
 
 std::string Serialize(const Json& value)
 {
     bool nonFinite = false;
-    forEachValue(value, [&](const Json& part) { nonFinite = nonFinite || isNonFinite(part); });
+    bool longInteger = false;
+    forEachValue(value, [&](const Json& part) {
+        nonFinite = nonFinite || isNonFinite(part);
+        longInteger = longInteger || LongIntegerDigits(part).has_value();
+    });
     std::string text;
     if (nonFinite) {
         // The library would write NaN or Infinity, which no JSON reader takes.
@@ -679,6 +729,9 @@ std::string Serialize(const Json& value)
         text = boost::json::serialize(copy);
     } else {
         text = boost::json::serialize(value);
+    }
+    if (longInteger) {
+        text = withLongIntegersBare(text);
     }
     return isValidUtf8(text) ? text : repairedUtf8(text);
 }
@@ -736,6 +789,18 @@ const Json* ObjectPath(const Json* root, std::initializer_list<std::string_view>
     return current;
 }
 
+std::optional<std::string_view> LongIntegerDigits(const Json& value)
+{
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const std::string_view text = value.get_string();
+    if (!text.starts_with(kLongIntegerMark)) {
+        return std::nullopt;
+    }
+    return text.substr(kLongIntegerMark.size());
+}
+
 std::optional<std::string> Text(const Json* value)
 {
     if (value == nullptr) {
@@ -743,6 +808,9 @@ std::optional<std::string> Text(const Json* value)
     }
     switch (value->kind()) {
     case boost::json::kind::string:
+        if (const auto digits = LongIntegerDigits(*value)) {
+            return std::string(*digits);
+        }
         return std::string(value->get_string());
     case boost::json::kind::int64:
         return std::to_string(value->get_int64());

@@ -93,10 +93,11 @@ private:
 };
 
 // A JSON text as a value: nothing when it is not JSON, nests deeper than
-// kMaxDepth, passes the limits above or holds a number too large for a double.
-// Bytes that are not UTF-8 and escaped lone surrogates become U+FFFD. Numbers are read as their text says, rounded
-// correctly. With `kept`, the records of the list it names keep only the members
-// it names.
+// kMaxDepth, passes the limits above or holds a number with a fraction or an
+// exponent too large for a double. Bytes that are not UTF-8 and escaped lone
+// surrogates become U+FFFD. Numbers are read as their text says, rounded
+// correctly; an integer past 64 bits keeps its own characters (LongIntegerDigits).
+// With `kept`, the records of the list it names keep only the members it names.
 Reply Parse(std::string_view text, const ListMembers* kept = nullptr);
 // The text without the UTF-8 byte-order mark it may start with.
 std::string_view SkipByteOrderMark(std::string_view text);
@@ -120,9 +121,16 @@ const Json* Object(const Json* object, std::string_view key);
 // Follows object members from `root`; nullptr when a step is not an object.
 const Json* ObjectPath(const Json* root, std::initializer_list<std::string_view> path);
 
+// The characters of an integer that no 64-bit integer holds, as the reply wrote
+// them; nothing for any other value. Such an integer is kept as a string made of a
+// byte that no text read holds (invalid UTF-8 is repaired) and its characters:
+// Text gives them, Integer nothing, Serialize the bare number.
+std::optional<std::string_view> LongIntegerDigits(const Json& value);
+
 // A string as sent, a number in decimal; nothing for any other kind. A fraction
 // is the shortest text that reads back as the same number, in plain decimal from
-// 1e-5 to below 1e15 ("100000.0", "0.0001", "2.75"), in exponent form beyond.
+// 1e-5 to below 1e15 ("100000.0", "0.0001", "2.75"), in exponent form beyond; an
+// integer, whatever its size, in the digits the reply wrote.
 std::optional<std::string> Text(const Json* value);
 // A signed 64-bit integer: an integral number or a fraction truncated toward zero;
 // nothing when out of range or of another kind.

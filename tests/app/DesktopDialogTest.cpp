@@ -3,8 +3,10 @@
 
 #include "AppTestSupport.h"
 #include "Desktop.h"
+#include "UserWait.h"
 #include "WndAdresse.h"
 #include "WndPassword.h"
+#include "WndRenommer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -274,6 +276,7 @@ TEST(DesktopBusyCursor, ShownDuringTheCallOnlyAndGivesTheResultBack)
 
 // A dialog that comes in the middle of busy work waits for the user: it shows the
 // normal pointer, and every cursor it lifted is back, in its order, once it has closed.
+// The wait is marked as it begins and as it ends, for the router client.
 TEST(DesktopBusyCursor, LiftedWhileADialogShowsAndBackAfterIt)
 {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
@@ -289,8 +292,10 @@ TEST(DesktopBusyCursor, LiftedWhileADialogShowsAndBackAfterIt)
         std::function<void()> show;
     };
     Qt::CursorShape during = Qt::WaitCursor;
+    std::uint64_t marksDuring = 0;
     const auto note = [&](QWidget* dialog) {
         during = shown();
+        marksDuring = UserWait::Marks();
         static_cast<QDialog*>(dialog)->reject();
     };
     const std::vector<Case> cases = {
@@ -314,6 +319,8 @@ TEST(DesktopBusyCursor, LiftedWhileADialogShowsAndBackAfterIt)
          [] { WndPassword().exec(); }},
         {"address window", false, [&](ModalDriver& d) { d.then<WndAdresse>([&](WndAdresse* w) { note(w); }); },
          [] { WndAdresse().exec(); }},
+        {"rename window", false, [&](ModalDriver& d) { d.then<WndRenommer>([&](WndRenommer* w) { note(w); }); },
+         [] { WndRenommer().exec(); }},
     };
 
     for (const Case& c : cases) {
@@ -321,7 +328,10 @@ TEST(DesktopBusyCursor, LiftedWhileADialogShowsAndBackAfterIt)
         during = Qt::WaitCursor;
         if (c.testMode) {
             Desktop::Testing::enable();
-            Desktop::Testing::setOnShow([&](const Desktop::Testing::Record&) { during = shown(); });
+            Desktop::Testing::setOnShow([&](const Desktop::Testing::Record&) {
+                during = shown();
+                marksDuring = UserWait::Marks();
+            });
         } else {
             Desktop::Testing::disable();
         }
@@ -334,9 +344,12 @@ TEST(DesktopBusyCursor, LiftedWhileADialogShowsAndBackAfterIt)
         {
             const Desktop::BusyCursor outer;
             const Desktop::BusyCursor inner;
+            const std::uint64_t marksBefore = UserWait::Marks();
             c.show();
             EXPECT_EQ(during, Qt::ArrowCursor) << "while the dialog shows";
             EXPECT_EQ(shown(), Qt::WaitCursor) << "once it has closed";
+            EXPECT_GT(marksDuring, marksBefore) << "the wait began with the dialog";
+            EXPECT_GT(UserWait::Marks(), marksDuring) << "and ended with it";
         }
         EXPECT_EQ(shown(), Qt::PointingHandCursor) << "the busy phases ended, the others' cursor stays";
         QGuiApplication::restoreOverrideCursor();

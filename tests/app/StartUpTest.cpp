@@ -6,6 +6,7 @@
 
 #include "App.h"
 #include "AppTestSupport.h"
+#include "Desktop.h"
 #include "EncryptionModule.h"
 #include "KestraneConfig.h"
 #include "MainMenuBar.h"
@@ -235,6 +236,65 @@ TEST_F(StartUpCase, PasswordStoredOnAnotherMachineCountsAsNone)
     EXPECT_EQ(router.loginCount(), 0);
 }
 
+// The launch and the main window's opening are one action: once the router has refused
+// a password there, the opening's calls do not send it again. "Valider" sends it each time.
+TEST_F(StartUpCase, CancellingThePasswordDialogLeavesTheRefusedLoginsOfTheDialogAlone)
+{
+    const QString devicesRefused = QStringLiteral("Impossible de rafraîchir la liste : Mot de passe refusé par la "
+                                                  "Livebox\n\nRéessayez dans quelques secondes.");
+    const QString passwordRefused = QStringLiteral("Connexion impossible : Mot de passe refusé par la Livebox\n\n"
+                                                   "Veuillez vérifier le mot de passe.");
+    const struct {
+        const char* name;
+        const char* stored; // nullptr: nothing stored
+        int validations;    // of a wrong password, before "Annuler"
+        int refusedLogins;  // in all
+    } cases[] = {
+        {"first launch, a wrong password typed", nullptr, 1, 1},
+        {"first launch, a wrong password typed and confirmed twice", nullptr, 2, 2},
+        {"first launch, nothing typed", nullptr, 0, 1},
+        {"stored password the router refuses", "old", 0, 1},
+        {"stored password the router refuses, then a wrong one typed", "old", 1, 2},
+    };
+    ModuleLivebox::Testing::SetConnectTo({"livebox.home:80:127.0.0.1:" + std::to_string(router.port())});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTest::closeMainWindow();
+        Settings::remove(Settings::kLiveboxPassword);
+        if (c.stored != nullptr) {
+            storeSettings(router.baseUrl(), c.stored);
+        } else {
+            Settings::remove(Settings::kLiveboxURL);
+            ModuleLivebox::Testing::Reset();
+        }
+        router.clearRequests();
+        Desktop::Testing::reset();
+
+        ModalDriver driver;
+        driver.then<WndPassword>([&](WndPassword* shown) {
+            for (int i = 0; i < c.validations; ++i) {
+                typeInto(shown, "txtPassword", QStringLiteral("wrong"));
+                click(shown, "btnValider");
+            }
+            click(shown, "btnAnnuler");
+        });
+        StartUp::_InitialiseFramework(&StartUp::_LateStartup);
+        EXPECT_EQ(driver.pending(), 0);
+        ASSERT_NE(mainWindow(), nullptr);
+
+        EXPECT_EQ(router.refusedLoginCount(), c.refusedLogins);
+        EXPECT_EQ(router.loginCount(), c.refusedLogins);
+        EXPECT_TRUE(router.serviceCalls().empty());
+        QStringList expected;
+        for (int i = 0; i < c.validations; ++i) {
+            expected << passwordRefused;
+        }
+        expected << devicesRefused;
+        EXPECT_EQ(AppTest::messageBoxes(), expected);
+        EXPECT_TRUE(ModuleLivebox::LastErrorIsAuth());
+    }
+}
+
 class StartUpUnreachable : public StartUpCase {
 protected:
     void SetUp() override
@@ -274,6 +334,54 @@ TEST_F(StartUpUnreachable, RouterRefusingTheStoredPasswordThereLeadsToThePasswor
     EXPECT_EQ(storedURL(), router.baseUrl());
     EXPECT_TRUE(AppTest::messageBoxes().isEmpty());
     EXPECT_TRUE(loggedIn());
+}
+
+// A router that does not answer the login costs the launch one time-out before the
+// address dialog, one for each "Valider" there, and the opening one after it.
+TEST_F(StartUpUnreachable, SilentRouterCostsOneTimeOutBeforeTheAddressDialogAndOneAfter)
+{
+    using Fault = TestRouter::Fault;
+    const QString timedOut = QStringLiteral("la Livebox ne répond pas (délai dépassé).");
+    const struct {
+        const char* name;
+        Fault fault; // of the login
+        int validations;
+    } cases[] = {
+        {"router stalled", Fault::Stall, 0},
+        {"login slow, the same address confirmed once", Fault::Slow, 1},
+    };
+    ModuleLivebox::Testing::SetTimeoutMs(300);
+    router.setStallSeconds(1);
+    router.setSlowMilliseconds(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTest::closeMainWindow();
+        storeSettings(router.baseUrl(), "secret");
+        router.setFault("sah.Device.Information", "createContext", c.fault);
+        router.clearRequests();
+        Desktop::Testing::reset();
+
+        ModalDriver driver;
+        driver.then<WndAdresse>([&](WndAdresse* shown) {
+            for (int i = 0; i < c.validations; ++i) {
+                click(shown, "btnValider");
+            }
+            click(shown, "btnAnnuler");
+        });
+        StartUp::_InitialiseFramework(&StartUp::_LateStartup);
+        EXPECT_EQ(driver.pending(), 0);
+        ASSERT_NE(mainWindow(), nullptr);
+
+        EXPECT_EQ(router.loginCount(), 1 + c.validations + 1);
+        EXPECT_TRUE(router.serviceCalls().empty());
+        QStringList expected;
+        for (int i = 0; i < c.validations; ++i) {
+            expected << QStringLiteral("La Livebox est toujours injoignable à cette adresse : ") + timedOut;
+        }
+        expected << QStringLiteral("Impossible de rafraîchir la liste : ") + timedOut
+                        + QStringLiteral("\n\nRéessayez dans quelques secondes.");
+        EXPECT_EQ(AppTest::messageBoxes(), expected);
+    }
 }
 
 // Cancelled: no session, yet the main window opens, after the dialog has gone,

@@ -35,3 +35,20 @@ kestrane_fuzz_seed(devices too-many-records.json "{\"result\":{\"status\":[${rec
 # No seed at ReplyRead::kMaxValues (2 Mi values): the target takes seconds over one,
 # half a minute under the sanitizers. ParseReply.RepliesPastTheLimitsAreUnreadable
 # reads a reply at that count, and the limits' edges with lowered limits.
+
+# The information tabs: 1 000 radios that all pair with one access point of six
+# 100 kB texts, and 1 000 guest access points, every reply the same (about 600 kB).
+string(REPEAT "é" 50000 long)
+set(radios "")
+set(guests "")
+foreach(a RANGE 9)
+  foreach(b RANGE 9)
+    foreach(c RANGE 9)
+      string(APPEND radios "\"${a}${b}${c}X\":{},")
+      string(APPEND guests "\"g${a}${b}${c}\":{},")
+    endforeach()
+  endforeach()
+endforeach()
+set(accesspoint "{\"MACAddress\":\"${long}\",\"SSID\":\"${long}\",\"Security\":{\"ModeEnabled\":\"${long}\",\"KeyPassPhrase\":\"${long}\"},\"WPS\":{\"ConfigMethodsEnabled\":\"${long}\"},\"MACFiltering\":{\"Mode\":\"${long}\"}}")
+kestrane_fuzz_seed(info_tabs shared-access-point.txt
+  "{\"result\":{\"status\":{\"wlanradio\":{${radios}\"Y\":{}},\"wlanvap\":{${guests}\"vapXpriv0\":${accesspoint}}}}}")

@@ -1,7 +1,8 @@
 // A router that stops answering once logged in costs each user action one
 // time-out: the opening, a refresh, a switch, a device action, a maintenance
-// command or the export send nothing after their first time-out, show what
-// failed calls show, and the next action tries the router again.
+// command or the export send nothing after their first time-out until they ask
+// the user something, show what failed calls show, and the next action tries the
+// router again.
 
 #include "InfoLists.h"
 #include "SwitchControl.h"
@@ -189,8 +190,9 @@ TEST_F(ActionTimeOut, OpeningWaitsForOneTimeOutAndShowsWhatFailedCallsShow)
 }
 
 // Each action against a router that stopped answering after the window opened sends
-// its calls up to the first that times out, and nothing after it; done again, it
-// tries the router again the same way.
+// its calls up to the first that times out, and nothing after it until a question
+// to the user (a confirmation, a notice, the save dialog); done again, it tries the
+// router again the same way.
 TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
 {
     const QTemporaryDir folder;
@@ -262,7 +264,7 @@ TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
              Desktop::Testing::queueButton(Desktop::Button::Action);
              click(w.btnForceBackup);
          },
-         {"NMC.NetworkConfig/launchNetworkBackup"},
+         {"NMC.NetworkConfig/launchNetworkBackup", "NMC.NetworkConfig/get"},
          {QStringLiteral("Lancer une sauvegarde de la configuration ?"), QStringLiteral("Sauvegarde lancée")},
          [](Window1& w) { EXPECT_FALSE(w.swAutoBackup->isEnabled()); }},
         {"factory reset",
@@ -271,16 +273,16 @@ TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
              Desktop::Testing::queueButton(Desktop::Button::Action);
              click(w.btnReset);
          },
-         {"NMC.OrangeServices/getBackupEnable"},
+         {"NMC.OrangeServices/getBackupEnable", "NMC/reset"},
          {QStringLiteral("Réinitialiser la Livebox aux paramètres d'usine ?"), QStringLiteral("Dernière confirmation"),
-          QStringLiteral("Impossible d'envoyer la commande de réinitialisation à la Livebox.\n\n") + kCallTimedOut},
+          QStringLiteral("Réinitialisation en cours"), QStringLiteral("(quit)")},
          {}},
         {"export",
          [&](Window1& w) {
              Desktop::Testing::queueSaveFileName(exportPath);
              Window1Testing::btnExporter_Pressed(w);
          },
-         {"DeviceInfo/get"},
+         {"DeviceInfo/get", "DeviceInfo/get"},
          {QStringLiteral("(save dialog)"), QStringLiteral("Export réussi")},
          [&](Window1&) {
              QFile file(exportPath);

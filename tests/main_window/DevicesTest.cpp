@@ -79,11 +79,32 @@ protected:
     // its items as "caption|tag|on/off", "-" for a separator; empty when no menu opened.
     QStringList OpenMenu(const QPoint& position, const std::function<void(QMenu*)>& act = {}, bool ctrlClick = false)
     {
+        return MenuOpenedBy(
+            [&] {
+                if (ctrlClick) {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, position);
+                } else {
+                    // What a right-click delivers to the list.
+                    QContextMenuEvent event(QContextMenuEvent::Mouse, position,
+                                            list->viewport()->mapToGlobal(position));
+                    QApplication::sendEvent(list->viewport(), &event);
+                }
+            },
+            act);
+    }
+
+    // The same for a menu opened by `open`; `shownAt` gets where it opened, on the screen.
+    QStringList MenuOpenedBy(const std::function<void()>& open, const std::function<void(QMenu*)>& act = {},
+                             QPoint* shownAt = nullptr)
+    {
         QStringList items;
         QTimer::singleShot(0, list, [&] {
             auto* menu = list->findChild<QMenu*>(QStringLiteral("mnuAppareil"));
             if (menu == nullptr || !menu->isVisible()) {
                 return;
+            }
+            if (shownAt != nullptr) {
+                *shownAt = menu->pos();
             }
             for (const QAction* action : menu->actions()) {
                 items << (action->isSeparator()
@@ -97,13 +118,7 @@ protected:
                 menu->close();
             }
         });
-        if (ctrlClick) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, position);
-        } else {
-            // What a right-click delivers to the list.
-            QContextMenuEvent event(QContextMenuEvent::Mouse, position, list->viewport()->mapToGlobal(position));
-            QApplication::sendEvent(list->viewport(), &event);
-        }
+        open();
         QApplication::processEvents(); // the check above, when no menu opened
         return items;
     }
@@ -226,7 +241,8 @@ TEST_F(Devices, RecordsOfEveryShape)
     EXPECT_TRUE(Desktop::Testing::records().empty());
 }
 
-// A cell shows at most a thousand characters of a router text, "…" at the end.
+// A cell shows at most a thousand characters of a router text, "…" at the end,
+// and the whole text as its tooltip.
 TEST_F(Devices, LongTextsAreCutInTheirCells)
 {
     const std::string name(5000, 'n');
@@ -242,12 +258,100 @@ TEST_F(Devices, LongTextsAreCutInTheirCells)
     const QTreeWidgetItem* row = list->topLevelItem(0);
     const QString ellipsis(QChar(0x2026));
     EXPECT_EQ(row->text(0), QString(999, u'n') + ellipsis);
-    EXPECT_EQ(row->data(0, Qt::ToolTipRole).toString(), row->text(0));
+    EXPECT_TRUE(row->data(0, Qt::ToolTipRole).toString() == QString::fromStdString(name));
     EXPECT_EQ(row->text(1), QStringLiteral("Connecté"));
+    EXPECT_FALSE(row->data(1, Qt::ToolTipRole).isValid());
     EXPECT_EQ(row->text(3), QString(QStringLiteral("192.168.1.2") + QString(2000, u'0')).left(999) + ellipsis);
+    EXPECT_TRUE(row->data(3, Qt::ToolTipRole).toString() == QStringLiteral("192.168.1.2") + QString(2000, u'0'));
     EXPECT_EQ(row->text(4), QString(1000, u'k'));
+    EXPECT_FALSE(row->data(4, Qt::ToolTipRole).isValid());
     // The record keeps what the router sent.
     EXPECT_EQ(DeviceRow::From(list->topLevelItem(0))->Record().as_object().at("Name").as_string(), name);
+}
+
+// A text cut to show is cut in its cell only: every place that reads a row's cell
+// back takes the whole text, as the router sent it or as the user renamed it.
+TEST_F(Devices, CutTextsAreReadBackWhole)
+{
+    const QString name = QStringLiteral("Téléviseur ") + QString(1491, u'n');
+    const QString address = QStringLiteral("192.168.1.2") + QString(1200, u'0');
+    ASSERT_EQ(name.size(), 1502);
+    const auto fill = [&] {
+        router.setRawReply(
+            "Devices", "get", 200,
+            ReplyWithDevices((R"([{"Name":")" + name.toStdString() + R"(","Key":"E8:AD:A6:10:22:9C","Active":false,)"
+                              + R"("Tags":"lan","IPAddress":")" + address.toStdString() + R"("}])")
+                                 .c_str()));
+        Window1Testing::FillDevices(window());
+        list->setCurrentItem(list->topLevelItem(0));
+        Desktop::Testing::reset();
+        router.clearRequests();
+    };
+    const QString cutName = name.left(999) + QChar(0x2026);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> check;
+    } cases[] = {
+        {"the rename field, and the name sent after Home and X",
+         [&] {
+             WhenRenameDialogOpens([&](WndRenommer* dialog) {
+                 EXPECT_TRUE(dialog->txtNom->text() == name);
+                 QTest::keyClick(dialog->txtNom, Qt::Key_Home);
+                 QTest::keyClicks(dialog->txtNom, QStringLiteral("X"));
+                 QTest::mouseClick(dialog->btnValider, Qt::LeftButton);
+             });
+             window().RenommerAppareil();
+         },
+         [&] {
+             ASSERT_EQ(router.serviceCalls(), std::vector<std::string>{"Devices.Device.E8:AD:A6:10:22:9C/setName"});
+             EXPECT_EQ(router.requests().back().parameters,
+                       TestRouter::Json({{"name", QString(QStringLiteral("X") + name).toStdString()}}));
+             // The new name is cut where it shows, and kept whole for the next flow.
+             const auto* row = DeviceRow::From(list->topLevelItem(0));
+             EXPECT_TRUE(row->text(0) == QStringLiteral("X") + name.left(998) + QChar(0x2026));
+             EXPECT_TRUE(row->data(0, Qt::ToolTipRole).toString() == QStringLiteral("X") + name);
+             for (const Record& record : Desktop::Testing::records()) {
+                 ADD_FAILURE() << "shown: " << record.text.toStdString();
+             }
+             Desktop::Testing::reset();
+             Window1Testing::OublierAppareil(window());
+             ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+             EXPECT_TRUE(Desktop::Testing::records().front().dialog.message
+                         == QStringLiteral("Oublier l'appareil « X") + name + QStringLiteral(" » ?"));
+         }},
+        {"the forget confirmation", [&] { Window1Testing::OublierAppareil(window()); },
+         [&] {
+             ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+             EXPECT_TRUE(Desktop::Testing::records().front().dialog.message
+                         == QStringLiteral("Oublier l'appareil « ") + name + QStringLiteral(" » ?"));
+         }},
+        {"the block confirmation", [&] { Window1Testing::BloquerAppareil(window()); },
+         [&] {
+             ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+             EXPECT_TRUE(Desktop::Testing::records().front().dialog.message
+                         == QStringLiteral("Bloquer l'accès Internet de « ") + name + QStringLiteral(" » ?"));
+         }},
+        {"the export", [] {},
+         [&] {
+             const QStringList lines = Window1Testing::GenererExport(window()).split(u'\n');
+             EXPECT_TRUE(lines.contains(name + QStringLiteral(" = Déconnecté | ") + address
+                                        + QStringLiteral(" | E8:AD:A6:10:22:9C")));
+         }},
+        {"a rename that changes only the letter case of the whole name sends nothing",
+         [&] {
+             WhenRenameDialogOpens([&](WndRenommer* dialog) { TypeNameAndConfirm(dialog, name.toUpper()); });
+             window().RenommerAppareil();
+         },
+         [&] { EXPECT_TRUE(router.serviceCalls().empty()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        ASSERT_TRUE(list->topLevelItem(0)->text(0) == cutName);
+        c.act();
+        c.check();
+    }
 }
 
 TEST_F(Devices, FailedRefreshKeepsEverything)
@@ -383,6 +487,70 @@ TEST_F(Devices, MenuSelectsTheRowUnderTheClickAndNothingBelowTheRows)
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, below);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(1)});
+}
+
+// From the keyboard, the menu opens at the selected row, on the platform's keys
+// and on the keyboard requests the windowing system makes of its own.
+TEST_F(Devices, KeyboardOpensTheMenuAtTheSelectedRow)
+{
+    Window1& w = window();
+    w.show();
+    // The keys work where the list has the keyboard; a closed menu gives it back
+    // through the window manager, which runs no test.
+    const auto focusList = [&] {
+        QApplication::setActiveWindow(&w);
+        list->setFocus();
+    };
+    const QStringList galaxy =
+        Texts({"Renommer…|renommer|on", "Oublier…|oublier|on", "-", "Bloquer l'accès Internet…|bloquer|on"});
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        bool opens;
+    } cases[] = {
+        {"Menu key", [this] { QTest::keyClick(list, Qt::Key_Menu); }, true},
+        {"Shift+F10", [this] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); }, true},
+        {"a keyboard request of the windowing system",
+         [this] {
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
+             QApplication::sendEvent(list, &event);
+         },
+         true},
+        {"F10 alone", [this] { QTest::keyClick(list, Qt::Key_F10); }, false},
+        {"Ctrl+F10", [this] { QTest::keyClick(list, Qt::Key_F10, Qt::ControlModifier); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusList();
+        QTreeWidgetItem* row = Select(QStringLiteral("Galaxy Tab A"));
+        QPoint shownAt;
+        const QStringList items = MenuOpenedBy(c.press, {}, &shownAt);
+        if (!c.opens) {
+            EXPECT_TRUE(items.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(items, galaxy);
+        const QRect rowOnScreen(list->viewport()->mapToGlobal(list->visualItemRect(row).topLeft()),
+                                list->visualItemRect(row).size());
+        EXPECT_TRUE(rowOnScreen.contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+        EXPECT_EQ(list->currentItem(), row);
+    }
+
+    // No selected row: no menu.
+    focusList();
+    list->setCurrentItem(nullptr);
+    list->clearSelection();
+    EXPECT_TRUE(MenuOpenedBy([this] { QTest::keyClick(list, Qt::Key_Menu); }).isEmpty());
+
+    // The chosen item acts on the selected row.
+    focusList();
+    Select(QStringLiteral("Galaxy Tab A"));
+    Desktop::Testing::queueButton(Desktop::Button::Cancel);
+    MenuOpenedBy([this] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); },
+                 [](QMenu* menu) { Choose(menu, QStringLiteral("Oublier…")); });
+    ASSERT_EQ(Desktop::Testing::records().size(), 1u);
+    EXPECT_EQ(Desktop::Testing::records().front().dialog.message,
+              QStringLiteral("Oublier l'appareil « Galaxy Tab A » ?"));
 }
 
 #ifndef Q_OS_MACOS

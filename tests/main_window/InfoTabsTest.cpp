@@ -212,8 +212,9 @@ TEST_F(InfoTabs, LiveboxWithoutDeviceInformation)
     }
 }
 
-// A number read as text shows in decimal: the shortest text that reads back as the
-// very number the router wrote, in plain digits between 1e-5 and 1e15.
+// A number read as text shows in decimal: an integer in the digits the router wrote,
+// whatever its size; a fraction or an exponent as the shortest text that reads back
+// as the very number the router wrote, in plain digits between 1e-5 and 1e15.
 TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
 {
     const struct {
@@ -234,7 +235,13 @@ TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
         {"999999999999999.9", "999999999999999.9"},
         {"1e15", "1e+15"},
         {"1e20", "1e+20"},
-        {"18446744073709551616", "1.8446744073709552e+19"},
+        {"18446744073709551616", "18446744073709551616"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"-9223372036854775809", "-9223372036854775809"},
+        {"1000000000000000000000000000000", "1000000000000000000000000000000"},
+        {"1e30", "1e+30"},
+        {"-0", "0"},
         {"-0.0", "-0.0"},
         {"0e400", "0.0"},
         {"-0.000e99999", "-0.0"},
@@ -263,6 +270,7 @@ TEST_F(InfoTabs, NumbersShowAsTheRouterWroteThem)
 
 // A router text far longer than a list can show is cut, "…" at its end, as a value
 // and as a label: Qt lays a cell's text out whole, at some 36 bytes a character.
+// The export writes it whole.
 TEST_F(InfoTabs, LongTextsAreCutWhereTheyShow)
 {
     const QString a(998, u'a');
@@ -287,6 +295,12 @@ TEST_F(InfoTabs, LongTextsAreCutWhereTheyShow)
         const QStringList rows = Rows(w.lstLiveboxInfo);
         EXPECT_TRUE(rows.contains(QStringLiteral("Fabricant|") + c.shown));
         EXPECT_TRUE(rows.contains(c.shown + QStringLiteral("|Actif")));
+        // Whole as the tooltip of a cut cell, and in the export.
+        const QTreeWidgetItem* manufacturer =
+            w.lstLiveboxInfo->findItems(QStringLiteral("Fabricant"), Qt::MatchExactly).value(0);
+        ASSERT_NE(manufacturer, nullptr);
+        EXPECT_TRUE(manufacturer->data(1, Qt::ToolTipRole).toString() == (c.shown == c.text ? QString() : c.text));
+        EXPECT_TRUE(Window1Testing::GenererExport(w).contains(QStringLiteral("\nFabricant = ") + c.text + u'\n'));
     }
 }
 

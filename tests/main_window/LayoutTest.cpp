@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTest>
 
 #include <string>
 
@@ -189,6 +190,54 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Routers, Layout, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A list long enough for the vertical scroll bar brings no horizontal one: the
+// last column gives up the bar's width. Only columns that pass the width scroll.
+TEST_F(TabsRouterTest, SideScrollOnlyWhereAColumnPassesTheWidth)
+{
+    const auto devices = [](int count, const std::string& name) {
+        std::string records;
+        for (int i = 0; i < count; ++i) {
+            records += (i == 0 ? "" : ",") + std::string(R"({"Key":"A4:5E:60:D2:19:)") + std::to_string(10 + i)
+                       + R"(","Name":")" + name + std::to_string(i)
+                       + R"(","Active":true,"Tags":"lan wifi","OperatingFrequencyBand":"2.4GHz",)"
+                       + R"("IPAddress":"192.168.1.)" + std::to_string(100 + i)
+                       + R"(","LastConnection":"2024-12-14T17:16:30Z"})";
+        }
+        return R"({"result":{"status":[)" + records + "]}}";
+    };
+    ParisTime paris;
+    Window1& w = window();
+    w.show();
+    w.TabPanel1->setCurrentIndex(4);
+    QTreeWidget* list = w.lstAppareils;
+    const struct {
+        const char* name;
+        int rows;
+        std::string address; // of the first record, which may pass the width
+        bool sideScroll;
+    } cases[] = {
+        {"a few rows", 3, "", false},
+        {"forty rows", 40, "", false},
+        {"forty rows, one address wider than the list", 40, "192.168.1." + std::string(400, '1'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body = devices(c.rows, "Appareil ");
+        if (!c.address.empty()) {
+            body.replace(body.find("192.168.1.100"), 13, c.address);
+        }
+        router.setRawReply("Devices", "get", 200, body);
+        Window1Testing::FillDevices(w);
+        // The list lays its rows out, then its scroll bars, each on a later turn.
+        QTest::qWait(50);
+        ASSERT_EQ(list->topLevelItemCount(), c.rows);
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), c.rows == 40) << list->viewport()->height();
+        EXPECT_EQ(list->horizontalScrollBar()->isVisible(), c.sideScroll)
+            << "columns " << list->header()->length() << " px in a viewport of " << list->viewport()->width();
+        EXPECT_EQ(list->header()->length() > list->viewport()->width(), c.sideScroll);
+    }
+}
 
 // A column the user widened keeps its width when the window changes size; a
 // refill sets the widths again.

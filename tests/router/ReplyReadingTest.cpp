@@ -14,6 +14,7 @@
 
 #include <boost/json/parse.hpp>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -464,4 +465,43 @@ TEST(ReplyRead, NullAndOtherKindsCountAsAbsent)
     EXPECT_EQ(ReplyRead::Integer(ReplyRead::Member(status, "big")), std::nullopt);
     EXPECT_EQ(ReplyRead::Boolean(ReplyRead::Member(status, "b")), true);
     EXPECT_EQ(ReplyRead::Boolean(ReplyRead::Member(status, "i")), std::nullopt);
+}
+
+// An integer no 64-bit integer holds keeps the characters the router wrote: they
+// show as its text, it is no integer for the client, and it goes back as written.
+TEST(ReplyRead, IntegersPast64BitsKeepTheirDigits)
+{
+    const std::string hundredDigits = "-1" + std::string(99, '7');
+    const struct {
+        std::string number;
+        std::optional<std::int64_t> integer;
+    } cases[] = {
+        {"18446744073709551615", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"-9223372036854775809", std::nullopt},
+        {"1000000000000000000000000000000", std::nullopt},
+        {hundredDigits, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string body = R"({"s":"a\"\u00ff1","n":)" + c.number + R"(,"k":[)" + c.number + "]}";
+        const ML::Reply reply = ML::ParseReply(body);
+        ASSERT_TRUE(reply);
+        const Json* number = ReplyRead::Member(&*reply, "n");
+        EXPECT_EQ(ReplyRead::Text(number), c.number);
+        EXPECT_EQ(ReplyRead::Integer(number), c.integer);
+        EXPECT_EQ(ReplyRead::IntegerOrDigits(number), c.integer);
+        EXPECT_EQ(ReplyRead::Text(ReplyRead::Member(&*reply, "s")), "a\"\xC3\xBF"
+                                                                    "1");
+        EXPECT_EQ(ReplyRead::Serialize(*reply), "{\"s\":\"a\\\"\xC3\xBF"
+                                                "1\",\"n\":"
+                                                    + c.number + ",\"k\":[" + c.number + "]}");
+        // Read for a list, the same.
+        static constexpr std::string_view kPath[] = {"k"};
+        static constexpr ReplyRead::ListMembers kKept{kPath, {}, {}};
+        const ReplyRead::Reply list = ReplyRead::Parse(body, &kKept);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(ReplyRead::Serialize(*list), ReplyRead::Serialize(*reply));
+    }
 }

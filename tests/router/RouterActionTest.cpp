@@ -1,6 +1,7 @@
 // One time-out per user action: inside a ModuleLivebox::Action, the calls that
 // follow a time-out at the same address are not sent and fail as a time-out
-// would; another address is still tried; the next action tries again. And the
+// would, until the user is asked something; another address is still tried; the
+// next action tries again. One refused login per action likewise. And the
 // gateway attempt that would downgrade an https:// address.
 
 #include "ModuleLivebox.h"
@@ -8,6 +9,7 @@
 #include "Settings.h"
 #include "TestRouter.h"
 #include "Timed.h"
+#include "UserWait.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,17 @@ constexpr auto kSlack = std::chrono::milliseconds(20);
 constexpr const char* kLoginTimedOut = "la Livebox ne répond pas (délai dépassé).";
 constexpr const char* kCallTimedOut = "appel API échoué : la Livebox ne répond pas (délai dépassé).";
 constexpr const char* kCannotConnect = "impossible de se connecter à cette adresse.";
+constexpr const char* kRefused = "Mot de passe refusé par la Livebox";
+constexpr int kSlowMs = 1000; // a slow call's answer comes well after the client has stopped waiting
+
+using Calls = std::vector<std::string>;
+
+// What a dialog does around the wait for the user.
+void askTheUser()
+{
+    UserWait::Mark();
+    UserWait::Mark();
+}
 
 // A loopback listener whose queue of connections is full: a new connection gets
 // no answer at all, as from a router that is switched off.
@@ -290,6 +303,190 @@ TEST_F(RouterAction, OnlyATimeOutStopsTheAction)
     EXPECT_EQ(ML::LastError(), kCannotConnect);
     ML::SetURLInMemory(router.baseUrl());
     EXPECT_EQ(ML::GetLiveboxModel(), "Livebox 7");
+}
+
+// ---- A question to the user ends the memory of a time-out -------------------------------------
+
+// After a time-out the action sends nothing more to that address until the user has
+// been asked something; then a router that was only slow answers, and one that stalls
+// costs one more time-out, not one per call.
+TEST_F(RouterAction, AQuestionToTheUserEndsTheMemoryOfATimeOut)
+{
+    const struct {
+        const char* name;
+        bool stalls; // else only NMC.Wifi/get is slow
+        Calls afterTheQuestion;
+        const char* model;
+    } cases[] = {
+        {"router slow on one call", false, {"DeviceInfo/get", "NMC.Wifi/get"}, "Livebox 7"},
+        {"router stalled", true, {"DeviceInfo/get"}, ""},
+    };
+    router.setSlowMilliseconds(kSlowMs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router.clearFaults();
+        ASSERT_TRUE(ML::Connect());
+        if (c.stalls) {
+            router.setStallAfterLogin(true);
+        } else {
+            router.setFault("NMC.Wifi", "get", Fault::Slow);
+        }
+        router.clearRequests();
+
+        const ML::Action action;
+        EXPECT_FALSE(ML::GetWifiState());
+        EXPECT_EQ(ML::GetLiveboxModel(), "");
+        EXPECT_EQ(router.serviceCalls(), Calls{"NMC.Wifi/get"});
+        router.clearRequests();
+        askTheUser();
+        EXPECT_EQ(ML::GetLiveboxModel(), c.model);
+        EXPECT_FALSE(ML::GetWifiState());
+        EXPECT_FALSE(ML::GetGuestWifiState());
+        EXPECT_EQ(router.serviceCalls(), c.afterTheQuestion);
+        EXPECT_EQ(router.loginCount(), 0);
+        EXPECT_EQ(ML::LastError(), kCallTimedOut);
+    }
+}
+
+// ---- One refused login per action -------------------------------------------------------------
+
+// Once the router refused a login in an action, the action's later calls with the same
+// address and password do not log in again; each fails at once as after its own refusal.
+TEST_F(RouterAction, CallsAfterARefusedLoginFailAsTheirOwnRefusalWould)
+{
+    const struct {
+        const char* name;
+        std::function<std::string()> run; // the result, as text
+    } operations[] = {
+        {"GetWifiState", [] { return std::to_string(ML::GetWifiState()); }},
+        {"GetLiveboxModel", [] { return ML::GetLiveboxModel(); }},
+        {"GetLEDBrightness", [] { return std::to_string(ML::GetLEDBrightness("White")); }},
+        {"APIExists", [] { return std::to_string(ML::APIExists("Screen", "getShowWifiPassword")); }},
+        {"GetDevices", [] { return std::to_string(ML::GetDevices().has_value()); }},
+        {"SetDeviceName", [] { return std::to_string(ML::SetDeviceName("AA:BB:CC:DD:EE:01", "x")); }},
+        {"BlockDevice", [] { return std::to_string(ML::BlockDevice("AA:BB:CC:DD:EE:01")); }},
+        {"UnblockDevice", [] { return std::to_string(ML::UnblockDevice("AA:BB:CC:DD:EE:01")); }},
+        {"Reboot", [] { return std::to_string(ML::Reboot()); }},
+        {"CallAPI", [] { return std::to_string(ML::CallAPI("NMC", "getWANStatus").has_value()); }},
+    };
+    router.setPassword("changed");
+    // Outside any action, each logs in and is refused.
+    std::vector<std::pair<std::string, std::string>> refused; // result, last error
+    for (const auto& operation : operations) {
+        router.clearRequests();
+        const std::string result = operation.run();
+        refused.emplace_back(result, ML::LastError());
+        EXPECT_TRUE(ML::LastErrorIsAuth()) << operation.name;
+        EXPECT_GE(router.refusedLoginCount(), 1) << operation.name;
+    }
+
+    const std::string dead = deadURL();
+    const ML::Action action;
+    router.clearRequests();
+    ML::GetWifiState(); // refused
+    ASSERT_EQ(router.refusedLoginCount(), 1);
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        SCOPED_TRACE(operations[i].name);
+        // Another last error in between, so that the call not sent must set its own.
+        ML::SetURLInMemory(dead);
+        ML::GetWifiState();
+        ASSERT_NE(ML::LastError(), refused[i].second);
+        ASSERT_FALSE(ML::LastErrorIsAuth());
+        ML::SetURLInMemory(router.baseUrl());
+        router.clearRequests();
+        EXPECT_EQ(operations[i].run(), refused[i].first);
+        EXPECT_EQ(ML::LastError(), refused[i].second);
+        EXPECT_TRUE(ML::LastErrorIsAuth());
+        EXPECT_TRUE(router.requests().empty());
+    }
+    // A question to the user does not end it: only another action logs in again.
+    askTheUser();
+    EXPECT_FALSE(ML::GetWifiState());
+    EXPECT_TRUE(router.requests().empty());
+}
+
+TEST_F(RouterAction, ARefusedLoginIsRememberedForItsAddressAndPasswordInItsActionOnly)
+{
+    ML::Testing::SetGatewayCandidates([] { return std::vector<std::string>{"192.168.1.1"}; });
+    ML::Testing::SetConnectTo({"192.168.1.1:80:127.0.0.1:" + std::to_string(router.port())});
+    const std::string password = router.password();
+    const auto twoCalls = [] {
+        EXPECT_FALSE(ML::GetWifiState());
+        EXPECT_FALSE(ML::GetDevices());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> calls; // in the action, after its first call was refused
+        int refusedLogins;           // by those calls
+        int logins;                  // by the whole action
+        bool refusedAtTheEnd;
+        int refusedByTheNextAction;
+    } cases[] = {
+        {"later calls of the action", [] { ML::SetPasswordInMemory("wrong"); }, twoCalls, 0, 1, true, 1},
+        {"lock-out reply", [&] { router.setLoginLocked(true); }, twoCalls, 0, 1, true, 1},
+        {"session dropped, password changed on the router",
+         [&] {
+             ASSERT_TRUE(ML::Connect());
+             router.setPassword("changed");
+             router.dropSessions();
+         },
+         twoCalls, 0, 1, true, 1},
+        {"Connect itself", [] { ML::SetPasswordInMemory("wrong"); },
+         [] {
+             EXPECT_FALSE(ML::Connect());
+             EXPECT_FALSE(ML::Connect());
+         },
+         2, 3, true, 1},
+        {"other passwords", [] { ML::SetPasswordInMemory("wrong"); },
+         [&] {
+             ML::SetPasswordInMemory("other");
+             EXPECT_FALSE(ML::GetWifiState());
+             ML::SetPasswordInMemory(password);
+             EXPECT_TRUE(ML::GetWifiState());
+         },
+         1, 3, false, 0},
+        {"refused at the gateway, where the address moved",
+         [&] {
+             ML::SetPasswordInMemory("wrong");
+             ML::SetURLInMemory(deadURL());
+         },
+         [] {
+             EXPECT_EQ(ML::CurrentURL(), "http://192.168.1.1/");
+             EXPECT_FALSE(ML::GetWifiState());
+         },
+         0, 1, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ML::Testing::Reset();
+        ML::SetURLInMemory(router.baseUrl());
+        ML::SetPasswordInMemory(password);
+        router.setPassword(password);
+        router.setLoginLocked(false);
+        c.arrange();
+        router.clearRequests();
+        {
+            const ML::Action action;
+            EXPECT_FALSE(ML::GetWifiState());
+            ASSERT_EQ(router.refusedLoginCount(), 1);
+            c.calls();
+            EXPECT_EQ(router.refusedLoginCount(), 1 + c.refusedLogins);
+            EXPECT_EQ(router.loginCount(), c.logins);
+            EXPECT_EQ(ML::LastErrorIsAuth(), c.refusedAtTheEnd);
+            if (c.refusedAtTheEnd) {
+                EXPECT_EQ(ML::LastError(), kRefused);
+            }
+        }
+        // The next action tries once more.
+        const int before = router.refusedLoginCount();
+        {
+            const ML::Action next;
+            ML::GetWifiState();
+            ML::GetGuestWifiState();
+        }
+        EXPECT_EQ(router.refusedLoginCount(), before + c.refusedByTheNextAction);
+    }
 }
 
 // ---- The login's attempt at the default gateway ----------------------------------------------

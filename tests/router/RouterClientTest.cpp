@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -782,6 +783,47 @@ TEST_F(RouterClient, ServiceCallFailuresAndErrorReplies)
     EXPECT_EQ(ML::LastError(), kCannotConnect);
 }
 
+// A failure the client does not expect (memory running out, say) ends the call as an
+// unreadable reply would: its text replaces the last one, which names another cause.
+TEST_F(RouterClient, UnexpectedFailureSetsTheLastError)
+{
+    const std::string callFailed = std::string("appel API échoué : ") + kNotALivebox;
+    const struct {
+        const char* name;
+        bool loggedIn; // a session is open before the call
+        std::function<bool()> call;
+        std::string text;
+    } cases[] = {
+        {"service call", true, [] { return ML::CallAPI("NMC.Wifi", "get").has_value(); }, callFailed},
+        {"value query", true, [] { return !ML::GetLiveboxModel().empty(); }, callFailed},
+        {"command", true, [] { return ML::Reboot(); }, callFailed},
+        {"probe", true, [] { return ML::APIExists("NMC.Wifi", "get"); }, callFailed},
+        {"devices", true, [] { return ML::GetDevices().has_value(); }, callFailed},
+        {"rename", true, [] { return ML::SetDeviceName("AA:BB", "Télé"); }, callFailed},
+        {"block", true, [] { return ML::BlockDevice("AA:BB"); }, callFailed},
+        {"unblock", true, [] { return ML::UnblockDevice("AA:BB"); }, callFailed},
+        {"login", false, [] { return ML::Connect(); }, kNotALivebox},
+        {"login inside a call", false, [] { return ML::CallAPI("NMC.Wifi", "get").has_value(); }, kNotALivebox},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An earlier failure with another cause.
+        router.setFault("NMC.Wifi", "get", Fault::Drop);
+        EXPECT_FALSE(ML::CallAPI("NMC.Wifi", "get"));
+        ASSERT_EQ(ML::LastError(), "appel API échoué : la connexion réseau a été interrompue.");
+        router.clearFaults();
+        if (!c.loggedIn) {
+            ML::Disconnect();
+        }
+
+        ML::Testing::SetBeforeExchange([] { throw std::bad_alloc(); });
+        EXPECT_FALSE(c.call());
+        ML::Testing::SetBeforeExchange({});
+        EXPECT_EQ(ML::LastError(), c.text);
+        EXPECT_FALSE(ML::LastErrorIsAuth());
+    }
+}
+
 // A byte-order mark before a reply is skipped, the login's included; only one.
 TEST_F(RouterClient, ByteOrderMarkBeforeAReplyIsSkipped)
 {
@@ -825,6 +867,8 @@ TEST_F(RouterClient, NumbersWrittenBackAreJson)
         const char* sent;                      // the parameters on the wire
     } cases[] = {
         {"integer", "42", {}, R"({"v":42})"},
+        {"integer past 64 bits", "18446744073709551616", {}, R"({"v":18446744073709551616})"},
+        {"negative integer past 64 bits", "-9223372036854775809", {}, R"({"v":-9223372036854775809})"},
         {"fraction", "2.75", {}, R"({"v":2.75E0})"},
         {"long decimal", "907.86666176031372", {}, R"({"v":9.078666617603137E2})"},
         {"zero with a huge exponent", "0e400", {}, R"({"v":0E0})"},
@@ -852,7 +896,9 @@ TEST_F(RouterClient, NumbersWrittenBackAreJson)
         // The router reads it back as the same number.
         EXPECT_TRUE(calls().back().parameters.is_object());
         if (c.fromRouter) {
-            EXPECT_EQ(calls().back().parameters["v"].get<double>(), value.to_number<double>());
+            const auto digits = ReplyRead::LongIntegerDigits(value);
+            EXPECT_EQ(calls().back().parameters["v"].get<double>(),
+                      digits ? std::stod(std::string(*digits)) : value.to_number<double>());
         }
     }
 }

@@ -116,6 +116,12 @@ void TestRouter::setStallSeconds(int seconds)
     d->stallSeconds = seconds;
 }
 
+void TestRouter::setSlowMilliseconds(int milliseconds)
+{
+    std::lock_guard lock(d->mutex);
+    d->slowMilliseconds = milliseconds;
+}
+
 void TestRouter::setStallAfterLogin(bool stall)
 {
     std::lock_guard lock(d->mutex);
@@ -150,7 +156,7 @@ void TestRouter::setSessionValues(std::string contextId, std::string sessid)
 void TestRouter::setNotARouter(int httpStatus, std::string contentType, std::string body)
 {
     std::lock_guard lock(d->mutex);
-    d->notARouter = Impl::Reply{httpStatus, std::move(contentType), std::move(body), {}, Fault::None, {}};
+    d->notARouter = Impl::notARouterReply(httpStatus, std::move(contentType), std::move(body));
 }
 
 bool TestRouter::passwordReceived() const

@@ -108,8 +108,9 @@ public:
         bool isLogin = false; // sah.Device.Information / createContext
         std::string service;  // empty when the body was not a service call
         std::string method;
-        Json parameters;  // the body's "parameters" member (null when absent)
-        int peerPort = 0; // the client's port: one per connection
+        Json parameters;           // the body's "parameters" member (null when absent)
+        int peerPort = 0;          // the client's port: one per connection
+        bool loginRefused = false; // a login answered with the refusal or the lock-out reply
 
         // Value of a header (name compared ignoring case), empty when absent.
         std::string header(const std::string& name) const;
@@ -119,7 +120,7 @@ public:
     // EmptyBody, NonJson, Stall and Drop come before the session check, as a broken
     // router or proxy would; NotFound and ErrorReply answer only a valid session
     // (without one the call gets error 13). A ws-4 call or the login gets the error
-    // replies without the "result" wrapper.
+    // replies without the "result" wrapper. Slow answers as usual, only late.
     enum class Fault {
         None,
         NotFound,    // {"result":{"status":null,"errors":[{"error":196618,"description":"Object or parameter not
@@ -129,6 +130,7 @@ public:
         EmptyBody,   // HTTP 200, empty body
         NonJson,     // HTTP 200, "<html>…" body
         Stall,       // no answer before stallSeconds (default 12 s), then closes
+        Slow,        // carried out at once, answered as usual after setSlowMilliseconds (default 10.6 s)
         Drop,        // closes the connection without answering (the client reads nothing)
         Truncated,   // sends the headers and half of the usual body, then closes
         EndlessBody, // HTTP 200, a chunked body that never ends (until the client leaves)
@@ -163,7 +165,13 @@ public:
     // Service calls only (logins excluded), as "service/method", in arrival order.
     std::vector<std::string> serviceCalls() const;
     int loginCount() const;
+    // Logins answered with the refusal or the lock-out reply.
+    int refusedLoginCount() const;
     void clearRequests();
+    // Called with a line for each request as it is answered or held ("login accepted",
+    // "login refused", "login locked out" or "Service/method", then " (slow)" or
+    // " (stalled)" when it answers late or not at all). On the server's threads.
+    void setRequestLog(std::function<void(const std::string&)> log);
 
     // ---- State ----
     // The router's state as one JSON document, members as documented at the top
@@ -198,6 +206,8 @@ public:
     // the state, the first of them holding a member "Deep" nested `depth` arrays deep.
     void setDeepDeviceRecord(std::size_t depth);
     void setStallSeconds(int seconds);
+    // How late a Slow call answers.
+    void setSlowMilliseconds(int milliseconds);
     // Accepts logins as usual and stalls every other request (Stall), as a router
     // that hangs once logged in does. clearFaults() ends it too.
     void setStallAfterLogin(bool stall);

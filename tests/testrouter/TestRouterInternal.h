@@ -103,6 +103,9 @@ struct TestRouter::Impl {
         std::vector<std::string> cookies;
         Fault transport = Fault::None;              // Stall, Drop, Truncated or ManyHeaderLines: handled by the caller
         std::shared_ptr<const std::string> rawBody; // sent instead of body, without a copy
+        std::chrono::milliseconds delay{0};         // Slow: how long to wait before answering
+        bool refused = false;                       // a login refused or locked out
+        std::string logLine;                        // setRequestLog's line, when one is set
     };
 
     mutable std::mutex mutex;
@@ -117,6 +120,8 @@ struct TestRouter::Impl {
     std::map<std::string, std::string> sessions; // context id → "name=value" of the sessid cookie
     std::map<std::pair<std::string, std::string>, Misbehaviour> faults;
     int stallSeconds = 12;
+    int slowMilliseconds = 10600;
+    std::function<void(const std::string&)> requestLog;
     bool stallAfterLogin = false;
     std::size_t extraHeaderLines = 1000;
     std::atomic<std::uint64_t> streamed{0};
@@ -125,7 +130,7 @@ struct TestRouter::Impl {
     std::map<std::string, std::string> deviceLists; // Devices/get content by expression, until the state changes
     std::string fixedContextId;                     // setSessionValues
     std::string fixedSessid;
-    Reply notARouter{0, {}, {}, {}, Fault::None, {}}; // setNotARouter: answers everything unless its status is 0
+    Reply notARouter = notARouterReply(0, {}, {}); // setNotARouter: answers everything unless its status is 0
 
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -174,7 +179,17 @@ struct TestRouter::Impl {
         }
     }
 
+    static Reply notARouterReply(int httpStatus, std::string contentType, std::string body)
+    {
+        Reply reply;
+        reply.httpStatus = httpStatus;
+        reply.contentType = std::move(contentType);
+        reply.body = std::move(body);
+        return reply;
+    }
+
     Reply handle(const httplib::Request& httpRequest);
+    Reply respond(const Request& request, bool bodyIsJson);
     Reply login(const Request& request, bool bodyIsJson);
     // A service call with a valid session, answered by its fake: the tables at the top of
     // TestRouterServices.cpp lead to it; a call they do not know is "not found".

@@ -110,6 +110,28 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
 
     std::lock_guard lock(mutex);
     requests.push_back(request);
+    Reply reply = respond(request, bodyIsJson);
+    requests.back().loginRefused = reply.refused;
+    const auto bad = misbehaviour(request.service, request.method, request.isLogin);
+    if (bad && bad->fault == Fault::Slow && notARouter.httpStatus == 0 && reply.transport != Fault::Stall) {
+        reply.delay = std::chrono::milliseconds(slowMilliseconds);
+    }
+    if (requestLog) {
+        reply.logLine = !request.isLogin ? request.service + "/" + request.method
+                        : reply.refused  ? (locked ? "login locked out" : "login refused")
+                                         : "login accepted";
+        if (reply.delay.count() > 0) {
+            reply.logLine += " (slow)";
+        } else if (reply.transport == Fault::Stall) {
+            reply.logLine += " (stalled)";
+        }
+    }
+    return reply;
+}
+
+// The answer to a request just recorded; under the lock.
+TestRouter::Impl::Reply TestRouter::Impl::respond(const Request& request, bool bodyIsJson)
+{
     if (notARouter.httpStatus != 0) {
         return notARouter;
     }
@@ -149,7 +171,8 @@ TestRouter::Impl::Reply TestRouter::Impl::handle(const httplib::Request& httpReq
             reply.transport = bad->fault;
             return reply;
         default:
-            break; // the others come after the session check; Truncated and ManyHeaderLines write the usual reply
+            break; // the others come after the session check; Truncated and ManyHeaderLines write the usual
+                   // reply, and Slow sends it late
         }
     }
     // Faults that change how the usual reply is written.
@@ -206,6 +229,20 @@ bool TestRouter::start(int port)
     Impl* impl = d.get();
     const auto serve = [impl](const httplib::Request& request, httplib::Response& response) {
         Impl::Reply reply = impl->handle(request);
+        if (!reply.logLine.empty()) {
+            std::function<void(const std::string&)> log;
+            {
+                std::lock_guard lock(impl->mutex);
+                log = impl->requestLog;
+            }
+            if (log) {
+                log(reply.logLine);
+            }
+        }
+        if (reply.delay.count() > 0) {
+            std::unique_lock lock(impl->mutex);
+            impl->wake.wait_for(lock, reply.delay, [impl] { return impl->stopping; });
+        }
         switch (reply.transport) {
         case Fault::Stall: {
             std::unique_lock lock(impl->mutex);
@@ -389,6 +426,19 @@ std::vector<std::string> TestRouter::serviceCalls() const
         }
     }
     return calls;
+}
+
+int TestRouter::refusedLoginCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return static_cast<int>(std::count_if(d->requests.begin(), d->requests.end(),
+                                          [](const Request& request) { return request.loginRefused; }));
+}
+
+void TestRouter::setRequestLog(std::function<void(const std::string&)> log)
+{
+    std::lock_guard lock(d->mutex);
+    d->requestLog = std::move(log);
 }
 
 int TestRouter::loginCount() const

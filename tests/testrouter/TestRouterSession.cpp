@@ -11,6 +11,7 @@ TestRouter::Impl::Reply TestRouter::Impl::login(const Request& request, bool bod
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - lockedSince).count();
         const long wait = std::max<long>(1, kLockSeconds - static_cast<long>(elapsed));
         reply.httpStatus = 401;
+        reply.refused = true;
         reply.body =
             Json{{"errors", Json::array({{{"description", "Too many failed login attempts"}, {"waittime", wait}}})}}
                 .dump();
@@ -20,6 +21,7 @@ TestRouter::Impl::Reply TestRouter::Impl::login(const Request& request, bool bod
     if (!bodyIsJson || stringParam(params, "username") != kUser || stringParam(params, "password") != password
         || !member(params, "password")) {
         reply.body = failure(13, "Permission denied", kLoginService).dump();
+        reply.refused = true;
         return reply;
     }
     const std::string context = fixedContextId.empty() ? randomBase64(24) : fixedContextId;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <string>
@@ -733,6 +734,63 @@ TEST_F(TestRouterTest, StallAfterLoginAnswersLoginsOnly)
 
     router.clearFaults();
     EXPECT_EQ(call("NMC.Wifi", "get")["status"]["Enable"], true);
+}
+
+// A slow call is carried out at once and answered as usual, only late: a client that
+// stopped waiting finds it done; one that waits long enough gets the usual reply.
+TEST_F(TestRouterTest, SlowCallsAreCarriedOutAtOnceAndAnsweredLate)
+{
+    constexpr int kSlowMs = 300;
+    router.setSlowMilliseconds(kSlowMs);
+    openSession();
+    router.setFault("NMC.NetworkConfig", "enableNetworkBR", Fault::Slow);
+    EXPECT_EQ(callRaw("NMC.NetworkConfig", "enableNetworkBR", {{"state", false}}, 100).code, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(router.state()["networkConfig"]["Enable"], false);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Reply late = callRaw("NMC.NetworkConfig", "enableNetworkBR", {{"state", true}}, 10000);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSlowMs - 50));
+    ASSERT_EQ(late.code, CURLE_OK);
+    EXPECT_EQ(late.status, 200);
+    EXPECT_EQ(late.json()["result"]["status"], true) << late.body;
+    // Other calls answer at once.
+    EXPECT_EQ(call("NMC.Wifi", "get")["status"]["Enable"], true);
+
+    // The login too, refused or accepted as usual.
+    router.setFault("sah.Device.Information", "createContext", Fault::Slow);
+    EXPECT_EQ(login(kPassword).json()["status"], 0);
+    EXPECT_EQ(login("wrong").json(), permissionDenied("sah.Device.Information"));
+}
+
+// Logins answered with a refusal, the lock-out included, are counted and logged apart.
+TEST_F(TestRouterTest, RefusedLoginsAreCountedAndLogged)
+{
+    std::vector<std::string> log;
+    std::mutex logging;
+    router.setRequestLog([&](const std::string& line) {
+        const std::lock_guard lock(logging);
+        log.push_back(line);
+    });
+    router.setSlowMilliseconds(100);
+    login("wrong");
+    openSession();
+    router.setFault("NMC.Wifi", "get", Fault::Slow);
+    call("NMC.Wifi", "get");
+    router.setLoginLocked(true);
+    login();
+    router.setLoginLocked(false);
+    router.setStallSeconds(1);
+    router.setStallAfterLogin(true);
+    callRaw("DeviceInfo", "get", Json::object(), 100);
+    EXPECT_EQ(router.loginCount(), 3);
+    EXPECT_EQ(router.refusedLoginCount(), 2);
+    // Every line is written once the server's threads have ended.
+    router.stop();
+    const std::lock_guard lock(logging);
+    EXPECT_EQ(log, (std::vector<std::string>{"login refused", "login accepted", "NMC.Wifi/get (slow)",
+                                             "login locked out", "DeviceInfo/get (stalled)"}));
+    router.clearRequests();
+    EXPECT_EQ(router.refusedLoginCount(), 0);
 }
 
 TEST_F(TestRouterTest, ManyHeaderLinesComeBetweenTheUsualOnesAndTheCookies)
