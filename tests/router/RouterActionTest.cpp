@@ -325,7 +325,7 @@ TEST_F(RouterAction, AQuestionToTheUserEndsTheMemoryOfATimeOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         router.clearFaults();
-        ASSERT_TRUE(ML::Connect());
+        ASSERT_TRUE(connectWithTheUsualTimeOut());
         if (c.stalls) {
             router.setStallAfterLogin(true);
         } else {
@@ -369,6 +369,8 @@ TEST_F(RouterAction, CallsAfterARefusedLoginFailAsTheirOwnRefusalWould)
         {"Reboot", [] { return std::to_string(ML::Reboot()); }},
         {"CallAPI", [] { return std::to_string(ML::CallAPI("NMC", "getWANStatus").has_value()); }},
     };
+    // Nothing here is to time out, however long the machine takes.
+    ML::Testing::SetTimeoutMs(ML::kTimeoutMs);
     router.setPassword("changed");
     // Outside any action, each logs in and is refused.
     std::vector<std::pair<std::string, std::string>> refused; // result, last error
@@ -407,6 +409,8 @@ TEST_F(RouterAction, CallsAfterARefusedLoginFailAsTheirOwnRefusalWould)
 
 TEST_F(RouterAction, ARefusedLoginIsRememberedForItsAddressAndPasswordInItsActionOnly)
 {
+    // Nothing here is to time out, however long the machine takes.
+    ML::Testing::SetTimeoutMs(ML::kTimeoutMs);
     ML::Testing::SetGatewayCandidates([] { return std::vector<std::string>{"192.168.1.1"}; });
     ML::Testing::SetConnectTo({"192.168.1.1:80:127.0.0.1:" + std::to_string(router.port())});
     const std::string password = router.password();
