@@ -273,8 +273,7 @@ TEST_F(StartUpCase, CancellingThePasswordDialogLeavesTheRefusedLoginsOfTheDialog
         ModalDriver driver;
         driver.then<WndPassword>([&](WndPassword* shown) {
             for (int i = 0; i < c.validations; ++i) {
-                typeInto(shown, "txtPassword", QStringLiteral("wrong"));
-                click(shown, "btnValider");
+                submitPassword(shown, QStringLiteral("wrong"));
             }
             click(shown, "btnAnnuler");
         });
