@@ -33,6 +33,9 @@ inline constexpr std::size_t kMaxHeaderLines = 100;
 inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 // Redirects followed at most in one exchange, when it follows them.
 inline constexpr long kMaxRedirects = 5;
+// A reply's body may hold this many bytes unless the request says otherwise. A
+// router's list of 10 000 devices stays far below this.
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{32} << 20;
 
 struct Request {
     std::string method = "GET"; // "GET" or "POST"
@@ -42,9 +45,8 @@ struct Request {
     long timeoutMs = 10000;             // whole exchange, connection included
     std::vector<std::string> connectTo; // CURLOPT_CONNECT_TO entries (tests)
     bool followRedirects = false;       // the router never redirects; a download may
-    // A longer body stops the transfer as it arrives and gives kReplyTooLarge. A
-    // router's list of 10 000 devices stays far below this.
-    std::size_t maxBodyBytes = std::size_t{32} << 20;
+    // A longer body stops the transfer as it arrives and gives kReplyTooLarge.
+    std::size_t maxBodyBytes = kMaxBodyBytes;
     // The environment's proxy settings (http_proxy, ALL_PROXY…) apply only when
     // set: the router's password must never travel through a proxy.
     bool useEnvironmentProxy = false;

@@ -48,6 +48,7 @@ struct State {
     // password pairs whose login the router refused in them.
     int actionDepth = 0;
     std::vector<std::string> timedOutURLs;
+    Testing::Exchanges exchanges;
     std::uint64_t timedOutMarks = 0;
     std::vector<std::pair<std::string, std::string>> refusedLogins;
     // One handle for every exchange (the main window makes dozens in a row), each
@@ -60,6 +61,7 @@ struct Seams {
     std::function<std::vector<std::string>()> gatewayCandidates;
     std::vector<std::string> connectTo;
     long timeoutMs = kTimeoutMs;
+    std::size_t maxReplyBytes = Http::kMaxBodyBytes;
     std::function<void()> beforeExchange;
 };
 
@@ -187,6 +189,7 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
     // Invalid UTF-8 given by a caller is replaced rather than thrown about.
     request.body = ReplyRead::Serialize(body);
     request.timeoutMs = gSeams.timeoutMs;
+    request.maxBodyBytes = gSeams.maxReplyBytes;
     request.connectTo = gSeams.connectTo;
 
     if (gSeams.beforeExchange) {
@@ -201,8 +204,12 @@ Exchange post(std::vector<std::string> headers, const char* contentType, const J
         return exchange;
     }
     exchange.http = gState.http.perform(request);
-    if (exchange.http.error == Http::kTimedOut && gState.actionDepth > 0) {
-        gState.timedOutURLs.push_back(gState.url);
+    ++gState.exchanges.sent;
+    if (exchange.http.error == Http::kTimedOut) {
+        ++gState.exchanges.timedOut;
+        if (gState.actionDepth > 0) {
+            gState.timedOutURLs.push_back(gState.url);
+        }
     }
     if (!exchange.http.ok()) {
         // A reply too long to be the router's own is as unreadable as one that is not JSON.
@@ -1096,6 +1103,16 @@ void SetConnectTo(std::vector<std::string> entries)
 void SetTimeoutMs(long ms)
 {
     gSeams.timeoutMs = ms;
+}
+
+void SetMaxReplyBytes(std::size_t bytes)
+{
+    gSeams.maxReplyBytes = bytes;
+}
+
+Exchanges ExchangesMade()
+{
+    return gState.exchanges;
 }
 
 void SetBeforeExchange(std::function<void()> hook)

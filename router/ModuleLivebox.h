@@ -181,6 +181,17 @@ void SetGatewayCandidates(std::function<std::vector<std::string>()> lookup);
 void SetConnectTo(std::vector<std::string> entries);
 // Time-out of a router exchange, in milliseconds (kTimeoutMs unless changed).
 void SetTimeoutMs(long ms);
+// Longest reply body read from the router, in bytes (Http::kMaxBodyBytes unless
+// changed), so that a test reaches the cap with a small reply.
+void SetMaxReplyBytes(std::size_t bytes);
+// Exchanges handed to the transport since the last Reset (those an action held
+// back are not), and how many of them timed out: what a test counts where the
+// clock would depend on the machine's speed.
+struct Exchanges {
+    int sent = 0;
+    int timedOut = 0;
+};
+Exchanges ExchangesMade();
 // Runs before every exchange with the router (nothing when empty): a test makes it
 // throw to stand for a failure the module does not expect, such as memory running out.
 void SetBeforeExchange(std::function<void()> hook);

@@ -122,6 +122,15 @@ void click(QWidget* dialog, const char* button)
     }
 }
 
+void submitPassword(QWidget* dialog, const QString& password, Remember remember)
+{
+    typeInto(dialog, "txtPassword", password);
+    if (remember == Remember::Yes) {
+        click(dialog, "chkMemoriser");
+    }
+    click(dialog, "btnValider");
+}
+
 QStringList tabOrder(const QWidget* window)
 {
     QStringList names;

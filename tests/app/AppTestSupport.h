@@ -82,6 +82,10 @@ T* child(const QWidget* parent, const char* name)
 void typeInto(QWidget* dialog, const char* field, const QString& text);
 // Clicks the named button with the mouse.
 void click(QWidget* dialog, const char* button);
+// Answers the password dialog as a user would: types the password, ticks
+// "Mémoriser" when asked to, and clicks "Valider".
+enum class Remember { No, Yes };
+void submitPassword(QWidget* dialog, const QString& password, Remember remember = Remember::No);
 
 // Object names of the widgets that take the keyboard focus by Tab, in the
 // order Tab visits them, starting from the first one.

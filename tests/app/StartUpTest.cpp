@@ -34,7 +34,9 @@ namespace {
 using AppTest::click;
 using AppTest::mainWindow;
 using AppTest::ModalDriver;
+using AppTest::Remember;
 using AppTest::storedURL;
+using AppTest::submitPassword;
 using AppTest::typeInto;
 using kestrane::test::TestRouter;
 
@@ -138,8 +140,7 @@ TEST_F(StartUpCase, FirstLaunchAsksForThePasswordThenOpensTheMainWindow)
         EXPECT_EQ(ModuleLivebox::CurrentURL(), ModuleLivebox::kDefaultURL);
         EXPECT_EQ(mainWindow(), nullptr);
         EXPECT_EQ(shown->parentWidget(), nullptr);
-        typeInto(shown, "txtPassword", QStringLiteral("secret"));
-        click(shown, "btnValider");
+        submitPassword(shown, QStringLiteral("secret"));
     });
     StartUp::_InitialiseFramework(&StartUp::_LateStartup);
     EXPECT_EQ(driver.pending(), 0);
@@ -205,9 +206,7 @@ TEST_F(StartUpCase, StoredPasswordRefusedAsksForTheNewOne)
     driver.then<WndPassword>([&](WndPassword* shown) {
         EXPECT_EQ(router.loginCount(), 1);
         EXPECT_EQ(AppTest::storedPassword(), stored);
-        typeInto(shown, "txtPassword", QStringLiteral("secret"));
-        click(shown, "chkMemoriser");
-        click(shown, "btnValider");
+        submitPassword(shown, QStringLiteral("secret"), Remember::Yes);
     });
     App::instance()->Event_Opening();
     EXPECT_EQ(driver.pending(), 0);
@@ -274,8 +273,7 @@ TEST_F(StartUpCase, CancellingThePasswordDialogLeavesTheRefusedLoginsOfTheDialog
         ModalDriver driver;
         driver.then<WndPassword>([&](WndPassword* shown) {
             for (int i = 0; i < c.validations; ++i) {
-                typeInto(shown, "txtPassword", QStringLiteral("wrong"));
-                click(shown, "btnValider");
+                submitPassword(shown, QStringLiteral("wrong"));
             }
             click(shown, "btnAnnuler");
         });
@@ -329,10 +327,7 @@ TEST_F(StartUpUnreachable, RouterRefusingTheStoredPasswordThereLeadsToThePasswor
             typeInto(shown, "txtAdresse", qs(router.baseUrl()));
             click(shown, "btnValider");
         })
-        .then<WndPassword>([](WndPassword* shown) {
-            typeInto(shown, "txtPassword", QStringLiteral("changed"));
-            click(shown, "btnValider");
-        });
+        .then<WndPassword>([](WndPassword* shown) { submitPassword(shown, QStringLiteral("changed")); });
     App::instance()->Event_Opening();
     EXPECT_EQ(driver.pending(), 0);
     EXPECT_EQ(storedURL(), router.baseUrl());

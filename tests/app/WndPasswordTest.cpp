@@ -26,8 +26,10 @@ namespace {
 using AppTest::click;
 using AppTest::messageBoxes;
 using AppTest::ModalDriver;
+using AppTest::Remember;
 using AppTest::storedPassword;
 using AppTest::storedURL;
+using AppTest::submitPassword;
 using AppTest::typeInto;
 using kestrane::test::TestRouter;
 
@@ -125,8 +127,7 @@ TEST_F(PasswordDialog, EmptyOrBlankPasswordAsksForOneWithoutLoggingIn)
         WndPassword dialog;
         ModalDriver driver;
         driver.then<WndPassword>([&](WndPassword* shown) {
-            typeInto(shown, "txtPassword", typed);
-            click(shown, "btnValider");
+            submitPassword(shown, typed);
             EXPECT_TRUE(shown->isVisible());
             // Return goes to "Valider" as well.
             QTest::keyClick(AppTest::child<QLineEdit>(shown, "txtPassword"), Qt::Key_Return);
@@ -182,9 +183,7 @@ TEST_F(PasswordDialog, RefusedPasswordIsReportedAndChangesNothingStored)
     WndPassword dialog;
     ModalDriver driver;
     driver.then<WndPassword>([&](WndPassword* shown) {
-        typeInto(shown, "txtPassword", QStringLiteral("wrong"));
-        click(shown, "chkMemoriser");
-        click(shown, "btnValider");
+        submitPassword(shown, QStringLiteral("wrong"), Remember::Yes);
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(AppTest::child<QLineEdit>(shown, "txtPassword")->text(), QStringLiteral("wrong"));
         EXPECT_EQ(messageBoxes(), QStringList{kRefused});
@@ -242,12 +241,7 @@ TEST_F(PasswordDialogUnreachable, WorkingAddressConfirmedThereEndsAsADirectSucce
 {
     WndPassword dialog;
     ModalDriver driver;
-    driver
-        .then<WndPassword>([](WndPassword* shown) {
-            typeInto(shown, "txtPassword", QStringLiteral("secret"));
-            click(shown, "chkMemoriser");
-            click(shown, "btnValider");
-        })
+    driver.then<WndPassword>([](WndPassword* shown) { submitPassword(shown, QStringLiteral("secret"), Remember::Yes); })
         .then<WndAdresse>([&](WndAdresse* shown) {
             EXPECT_EQ(AppTest::child<QLineEdit>(shown, "txtAdresse")->text(), QString::fromStdString(closed.url()));
             typeInto(shown, "txtAdresse", QString::fromStdString(router.baseUrl()));
@@ -264,11 +258,7 @@ TEST_F(PasswordDialogUnreachable, RouterFoundThereRefusingThePasswordKeepsTheDia
 {
     WndPassword dialog;
     ModalDriver driver;
-    driver
-        .then<WndPassword>([](WndPassword* shown) {
-            typeInto(shown, "txtPassword", QStringLiteral("wrong"));
-            click(shown, "btnValider");
-        })
+    driver.then<WndPassword>([](WndPassword* shown) { submitPassword(shown, QStringLiteral("wrong")); })
         .then<WndAdresse>([&](WndAdresse* shown) {
             typeInto(shown, "txtAdresse", QString::fromStdString(router.baseUrl()));
             click(shown, "btnValider");
@@ -276,8 +266,7 @@ TEST_F(PasswordDialogUnreachable, RouterFoundThereRefusingThePasswordKeepsTheDia
         .then<WndPassword>([&](WndPassword* shown) {
             EXPECT_EQ(messageBoxes(), QStringList{kFoundButRefused});
             // The next try goes straight to the address found.
-            typeInto(shown, "txtPassword", QStringLiteral("secret"));
-            click(shown, "btnValider");
+            submitPassword(shown, QStringLiteral("secret"));
         });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(driver.pending(), 0);
@@ -292,12 +281,7 @@ TEST_F(PasswordDialogUnreachable, AddressDialogCancelledLeavesThePasswordDialogO
 {
     WndPassword dialog;
     ModalDriver driver;
-    driver
-        .then<WndPassword>([](WndPassword* shown) {
-            typeInto(shown, "txtPassword", QStringLiteral("secret"));
-            click(shown, "chkMemoriser");
-            click(shown, "btnValider");
-        })
+    driver.then<WndPassword>([](WndPassword* shown) { submitPassword(shown, QStringLiteral("secret"), Remember::Yes); })
         .then<WndAdresse>([](WndAdresse* shown) { click(shown, "btnAnnuler"); })
         .then<WndPassword>([](WndPassword* shown) {
             EXPECT_TRUE(messageBoxes().isEmpty());

@@ -1,5 +1,6 @@
 #include "Desktop.h"
 #include "EncryptionModule.h"
+#include "HttpClient.h"
 #include "ModuleLivebox.h"
 #include "NetworkAvailability.h"
 #include "QtTranslation.h"
@@ -39,6 +40,7 @@ void resetAll()
     ModuleLivebox::Testing::SetGatewayCandidates([] { return std::vector<std::string>{}; });
     ModuleLivebox::Testing::SetConnectTo({});
     ModuleLivebox::Testing::SetTimeoutMs(ModuleLivebox::kTimeoutMs);
+    ModuleLivebox::Testing::SetMaxReplyBytes(Http::kMaxBodyBytes);
     // The suite runs where only loopback is up: without this every refused or
     // unresolved address would read as "no network".
     Platform::Testing::SetUsableNetwork([] { return true; });

@@ -112,9 +112,22 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        ModuleLivebox::Testing::SetTimeoutMs(kTimeoutMs);
         // Stalled exchanges free the router's threads soon after the client has left.
         router.setStallSeconds(1);
+    }
+
+    // The router stops answering once logged in; only then is the time-out short,
+    // so that no exchange but the stalled ones can hit it on a loaded machine.
+    void stall()
+    {
+        ModuleLivebox::Testing::SetTimeoutMs(kTimeoutMs);
+        router.setStallAfterLogin(true);
+    }
+
+    void recover()
+    {
+        router.clearFaults();
+        ModuleLivebox::Testing::SetTimeoutMs(ModuleLivebox::kTimeoutMs);
     }
 
     void select(Window1& w, const QString& device)
@@ -133,10 +146,15 @@ protected:
 // time-out, then the window exactly as every call failing on its own would leave it.
 TEST_F(ActionTimeOut, OpeningWaitsForOneTimeOutAndShowsWhatFailedCallsShow)
 {
-    router.setStallAfterLogin(true);
-    Window1* w = nullptr;
-    const auto opening = timed([&] { w = open(); });
+    // The opening's login is made now, so that it does not run under the short time-out.
+    ASSERT_TRUE(ModuleLivebox::Connect());
+    stall();
+    const ModuleLivebox::Testing::Exchanges start = ModuleLivebox::Testing::ExchangesMade();
+    Window1* w = open();
     EXPECT_EQ(router.loginCount(), 1);
+    // One exchange went out and timed out; the opening's other calls were held back.
+    EXPECT_EQ(ModuleLivebox::Testing::ExchangesMade().sent, start.sent + 1);
+    EXPECT_EQ(ModuleLivebox::Testing::ExchangesMade().timedOut, start.timedOut + 1);
     EXPECT_EQ(router.serviceCalls(), Calls{"DeviceInfo/get"});
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane v1.1"));
     const Shown fast = shownBy(*w);
@@ -146,6 +164,7 @@ TEST_F(ActionTimeOut, OpeningWaitsForOneTimeOutAndShowsWhatFailedCallsShow)
     // The same fills, each call outside any action, waiting for its own time-out.
     Desktop::Testing::reset();
     router.clearRequests();
+    const ModuleLivebox::Testing::Exchanges before = ModuleLivebox::Testing::ExchangesMade();
     const auto each = timed([&] {
         w->RefreshAllSwitches();
         InfoLists::FillLiveboxInfo(w->lstLiveboxInfo);
@@ -157,10 +176,10 @@ TEST_F(ActionTimeOut, OpeningWaitsForOneTimeOutAndShowsWhatFailedCallsShow)
     EXPECT_GE(calls, 20);
     EXPECT_EQ(shownBy(*w), fast);
     EXPECT_GE(each, calls * (kTimeout - std::chrono::milliseconds(20)));
-    EXPECT_LT(opening * 4, each);
+    EXPECT_EQ(ModuleLivebox::Testing::ExchangesMade().timedOut, before.timedOut + calls);
 
     // The next action tries the router again.
-    router.clearFaults();
+    recover();
     router.clearRequests();
     Desktop::Testing::reset();
     w->TabPanel1->setCurrentIndex(Window1::TabAppareils);
@@ -272,7 +291,7 @@ TEST_F(ActionTimeOut, EachActionStopsAtItsFirstTimeOutAndTheNextOneTriesAgain)
          }},
     };
     Window1& w = window();
-    router.setStallAfterLogin(true);
+    stall();
     for (const auto& c : cases) {
         for (const char* round : {"first", "again"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + round);

@@ -595,16 +595,7 @@ TEST_F(InfoTabs, LanPoolThenPorts)
 
 TEST_F(InfoTabs, LanFullRouterWhateverThePortNamesCase)
 {
-    const QStringList expected = Texts({
-        "── Configuration DHCP ──|",
-        "Adresse IP de la Livebox|192.168.1.1",
-        "Masque de sous-réseau|255.255.255.0",
-        "Plage DHCP (début)|192.168.1.10",
-        "Plage DHCP (fin)|192.168.1.150",
-        "Serveurs DNS|192.168.1.1",
-        "Nom de domaine|home",
-        "Durée du bail DHCP|24 heures (1 jour)",
-        "|",
+    const QStringList ports = Texts({
         "── Ports Ethernet ──|",
         "|",
         "Port ETH0|",
@@ -634,6 +625,8 @@ TEST_F(InfoTabs, LanFullRouterWhateverThePortNamesCase)
         "  Capacité max.|1000 Mbps",
         "|",
     });
+    // The test router's pool is the one PoolRows shows.
+    const QStringList expected = PoolRows() + ports;
     Window1& w = window(); // filled at opening
     EXPECT_EQ(Rows(w.lstLANInfo), expected);
 

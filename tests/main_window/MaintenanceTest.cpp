@@ -1,6 +1,7 @@
 // The four maintenance buttons of the Actions tab: their dialogs, the commands
 // they send, in which order, and when the application ends.
 
+#include "Delivery.h"
 #include "WindowFixture.h"
 
 #include <QPushButton>
@@ -12,6 +13,7 @@ using Desktop::Button;
 using Desktop::Icon;
 using Desktop::MessageDialog;
 using Json = kestrane::test::TestRouter::Json;
+using kestrane::test::Delivery;
 
 MessageDialog dialog(Icon icon, const QString& message, const QString& explanation, const QString& action,
                      const QString& cancel = QString(), const QString& alternate = QString())
@@ -377,26 +379,6 @@ void PrintTo(const DeliveryCommand& command, std::ostream* out)
     *out << command.name;
 }
 
-enum class Delivery { DroppedAfterReading, NothingListening, PasswordRefused };
-
-std::string name(Delivery delivery)
-{
-    switch (delivery) {
-    case Delivery::DroppedAfterReading:
-        return "DroppedAfterReading";
-    case Delivery::NothingListening:
-        return "NothingListening";
-    case Delivery::PasswordRefused:
-        return "PasswordRefused";
-    }
-    return {};
-}
-
-void PrintTo(Delivery delivery, std::ostream* out)
-{
-    *out << name(delivery);
-}
-
 class MaintenanceDeliveryTest : public MaintenanceFixture,
                                 public ::testing::WithParamInterface<std::tuple<DeliveryCommand, Delivery>> {};
 
@@ -419,6 +401,9 @@ TEST_P(MaintenanceDeliveryTest, NoticeAndQuitOnlyOnceTheCommandWentOut)
         router.setPassword("changed");
         lastError = QStringLiteral("Mot de passe refusé par la Livebox");
         break;
+    case Delivery::Answered:
+    case Delivery::SessionGoneAndRefused:
+        FAIL() << "not a case of this table";
     }
 
     const std::vector<std::string> events = press(command.button, command.answers);
@@ -441,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, MaintenanceDeliveryTest,
                                             ::testing::Values(Delivery::DroppedAfterReading, Delivery::NothingListening,
                                                               Delivery::PasswordRefused)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param));
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                    + ::testing::PrintToString(std::get<1>(info.param));
                          });
 
 } // namespace

@@ -326,7 +326,6 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        ModuleLivebox::Testing::SetTimeoutMs(kTimeoutMs);
         router.setSlowMilliseconds(kSlowMs);
         // Stalled exchanges free the router's threads soon after the client has left.
         router.setStallSeconds(1);
@@ -347,9 +346,13 @@ TEST_P(TroubledRouter, RequestsSentAndOutcomeShown)
         router.setState(kestrane::test::TestRouter::defaultState());
         router.setPassword(password);
         ModuleLivebox::SetPasswordInMemory(password);
+        // Opened with the usual time-out, so that a loaded machine cannot make its
+        // ordinary exchanges time out; the flow has the short one.
+        ModuleLivebox::Testing::SetTimeoutMs(ModuleLivebox::kTimeoutMs);
         ASSERT_TRUE(ModuleLivebox::Connect());
         Window1& w = *Window1::instance();
         ASSERT_EQ(w.lstAppareils->topLevelItemCount(), 14);
+        ModuleLivebox::Testing::SetTimeoutMs(kTimeoutMs);
 
         const Outcome* expected = nullptr;
         switch (trouble) {

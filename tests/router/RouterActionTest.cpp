@@ -105,6 +105,16 @@ protected:
 
     static std::string deadURL() { return kestrane::test::RawHttpServer({}).url(); }
 
+    // Logs in with the usual time-out, then puts the short one back: a loaded
+    // machine must not make an ordinary exchange time out.
+    static bool connectWithTheUsualTimeOut()
+    {
+        ML::Testing::SetTimeoutMs(ML::kTimeoutMs);
+        const bool connected = ML::Connect();
+        ML::Testing::SetTimeoutMs(kTimeoutMs);
+        return connected;
+    }
+
     TestRouter router;
 };
 
@@ -132,7 +142,7 @@ TEST_F(RouterAction, AfterATimeOutTheActionsOtherCallsAreNotSent)
         SilentHost silent;
         switch (c.silence) {
         case Silence::AfterTheLogin:
-            ASSERT_TRUE(ML::Connect());
+            ASSERT_TRUE(connectWithTheUsualTimeOut());
             router.setStallAfterLogin(true);
             break;
         case Silence::AtTheLogin:
@@ -143,6 +153,7 @@ TEST_F(RouterAction, AfterATimeOutTheActionsOtherCallsAreNotSent)
             break;
         }
         router.clearRequests();
+        const ML::Testing::Exchanges start = ML::Testing::ExchangesMade();
 
         bool wifi = true;
         std::string model = "?";
@@ -172,7 +183,9 @@ TEST_F(RouterAction, AfterATimeOutTheActionsOtherCallsAreNotSent)
         EXPECT_EQ(ML::LastError(), c.lastError);
         EXPECT_FALSE(ML::LastErrorIsAuth());
         EXPECT_GE(elapsed, kTimeout - kSlack);
-        EXPECT_LT(elapsed, 2 * kTimeout);
+        // One exchange went out, and timed out; the others were held back.
+        EXPECT_EQ(ML::Testing::ExchangesMade().sent, start.sent + 1);
+        EXPECT_EQ(ML::Testing::ExchangesMade().timedOut, start.timedOut + 1);
 
         // The next action tries the router again, and outside any action each call waits for its own time-out.
         const std::size_t before = router.requests().size();
@@ -215,7 +228,7 @@ TEST_F(RouterAction, CallsNotSentFailAsTheirOwnTimeOutWould)
         {"UnblockDevice", [] { return std::to_string(ML::UnblockDevice("AA:BB:CC:DD:EE:01")); }},
         {"CallAPI", [] { return std::to_string(ML::CallAPI("NMC", "getWANStatus").has_value()); }},
     };
-    ASSERT_TRUE(ML::Connect());
+    ASSERT_TRUE(connectWithTheUsualTimeOut());
     router.setStallAfterLogin(true);
     // Outside any action, each waits for its own time-out.
     std::vector<std::pair<std::string, std::string>> timedOut; // result, last error
@@ -247,7 +260,7 @@ TEST_F(RouterAction, CallsNotSentFailAsTheirOwnTimeOutWould)
 // answer had gone out: the router may be carrying it out.
 TEST_F(RouterAction, CommandNotSentIsReportedAsNotDelivered)
 {
-    ASSERT_TRUE(ML::Connect());
+    ASSERT_TRUE(connectWithTheUsualTimeOut());
     router.setStallAfterLogin(true);
     EXPECT_TRUE(ML::Reboot()); // written, then no answer
     router.clearRequests();
@@ -269,6 +282,8 @@ TEST_F(RouterAction, OnlyATimeOutStopsTheAction)
         {"reply that is not JSON", Fault::NonJson},
         {"error reply", Fault::ErrorReply},
     };
+    // Nothing here is to time out, however long the machine takes.
+    ML::Testing::SetTimeoutMs(ML::kTimeoutMs);
     ASSERT_TRUE(ML::Connect());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +325,7 @@ TEST_F(RouterAction, AQuestionToTheUserEndsTheMemoryOfATimeOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         router.clearFaults();
-        ASSERT_TRUE(ML::Connect());
+        ASSERT_TRUE(connectWithTheUsualTimeOut());
         if (c.stalls) {
             router.setStallAfterLogin(true);
         } else {
@@ -354,6 +369,8 @@ TEST_F(RouterAction, CallsAfterARefusedLoginFailAsTheirOwnRefusalWould)
         {"Reboot", [] { return std::to_string(ML::Reboot()); }},
         {"CallAPI", [] { return std::to_string(ML::CallAPI("NMC", "getWANStatus").has_value()); }},
     };
+    // Nothing here is to time out, however long the machine takes.
+    ML::Testing::SetTimeoutMs(ML::kTimeoutMs);
     router.setPassword("changed");
     // Outside any action, each logs in and is refused.
     std::vector<std::pair<std::string, std::string>> refused; // result, last error
@@ -392,6 +409,8 @@ TEST_F(RouterAction, CallsAfterARefusedLoginFailAsTheirOwnRefusalWould)
 
 TEST_F(RouterAction, ARefusedLoginIsRememberedForItsAddressAndPasswordInItsActionOnly)
 {
+    // Nothing here is to time out, however long the machine takes.
+    ML::Testing::SetTimeoutMs(ML::kTimeoutMs);
     ML::Testing::SetGatewayCandidates([] { return std::vector<std::string>{"192.168.1.1"}; });
     ML::Testing::SetConnectTo({"192.168.1.1:80:127.0.0.1:" + std::to_string(router.port())});
     const std::string password = router.password();
@@ -481,6 +500,10 @@ TEST_F(RouterAction, ARefusedLoginIsRememberedForItsAddressAndPasswordInItsActio
 // that timed out.
 TEST_F(RouterAction, TimeOutAtOneAddressLeavesTheGatewayAttempt)
 {
+    // The gateway's login is an ordinary exchange under the same time-out: longer
+    // than the suite's, so that a loaded machine does not make it time out too.
+    constexpr auto kLonger = std::chrono::milliseconds(1000);
+    ML::Testing::SetTimeoutMs(kLonger.count());
     ML::Testing::SetGatewayCandidates([] { return std::vector<std::string>{"192.168.1.1"}; });
     const struct {
         const char* name;
@@ -510,25 +533,29 @@ TEST_F(RouterAction, TimeOutAtOneAddressLeavesTheGatewayAttempt)
 
         const ML::Action action;
         bool connected = false;
+        const ML::Testing::Exchanges start = ML::Testing::ExchangesMade();
         const auto first = timed([&] { connected = ML::Connect(); });
         EXPECT_EQ(connected, c.connected);
         EXPECT_EQ(gateway.requests().size(), c.gatewayRequests);
         EXPECT_EQ(gateway.passwordReceived(), c.connected);
         EXPECT_EQ(ML::LastError(), c.lastError);
         EXPECT_EQ(ML::CurrentURL(), c.connected ? "http://192.168.1.1/" : oldAddress);
-        EXPECT_GE(first, c.timeOuts * (kTimeout - kSlack));
-        EXPECT_LT(first, (c.timeOuts + 1) * kTimeout);
+        EXPECT_GE(first, c.timeOuts * (kLonger - kSlack));
+        EXPECT_EQ(ML::Testing::ExchangesMade().timedOut, start.timedOut + c.timeOuts);
         if (c.connected) {
             continue;
         }
 
         // Once more in the same action: nothing goes to a silent address, and the outcome is the same.
-        const auto second = timed([&] { connected = ML::Connect(); });
+        const ML::Testing::Exchanges before = ML::Testing::ExchangesMade();
+        connected = ML::Connect();
         EXPECT_FALSE(connected);
         EXPECT_EQ(gateway.requests().size(), c.gatewayRequests);
         EXPECT_EQ(ML::LastError(), c.lastError);
         EXPECT_EQ(ML::CurrentURL(), oldAddress);
-        EXPECT_LT(second, kTimeout / 2);
+        EXPECT_EQ(ML::Testing::ExchangesMade().timedOut, before.timedOut);
+        // Only the address that refuses connections is tried again.
+        EXPECT_EQ(ML::Testing::ExchangesMade().sent, before.sent + (c.oldAddressSilent ? 0 : 1));
     }
 }
 

@@ -2,6 +2,7 @@
 // fallback, every query and command on the wire, reply reading, devices,
 // dropped sessions and the time-out.
 
+#include "Delivery.h"
 #include "HttpClient.h"
 #include "ModuleLivebox.h"
 #include "RawHttpServer.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 namespace ML = ModuleLivebox;
+using kestrane::test::Delivery;
 using kestrane::test::TestRouter;
 using Fault = TestRouter::Fault;
 using Json = ML::Json;
@@ -506,30 +508,8 @@ void PrintTo(const DeliveryCommand& command, std::ostream* out)
     *out << command.name;
 }
 
-enum class Delivery { Answered, DroppedAfterReading, NothingListening, PasswordRefused, SessionGoneAndRefused };
 const Delivery kDeliveries[] = {Delivery::Answered, Delivery::DroppedAfterReading, Delivery::NothingListening,
                                 Delivery::PasswordRefused, Delivery::SessionGoneAndRefused};
-const char* name(Delivery d)
-{
-    switch (d) {
-    case Delivery::Answered:
-        return "Answered";
-    case Delivery::DroppedAfterReading:
-        return "DroppedAfterReading";
-    case Delivery::NothingListening:
-        return "NothingListening";
-    case Delivery::PasswordRefused:
-        return "PasswordRefused";
-    case Delivery::SessionGoneAndRefused:
-        return "SessionGoneAndRefused";
-    }
-    return "";
-}
-
-void PrintTo(Delivery d, std::ostream* out)
-{
-    *out << name(d);
-}
 
 class CommandDelivery : public RouterClient,
                         public ::testing::WithParamInterface<std::tuple<DeliveryCommand, Delivery>> {};
@@ -570,7 +550,8 @@ TEST_P(CommandDelivery, TellsWhetherTheRequestWentOut)
 INSTANTIATE_TEST_SUITE_P(CommandsByDelivery, CommandDelivery,
                          ::testing::Combine(::testing::ValuesIn(kDeliveryCommands), ::testing::ValuesIn(kDeliveries)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + name(std::get<1>(info.param));
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                    + ::testing::PrintToString(std::get<1>(info.param));
                          });
 
 // A router that reads a command and then closes the connection without a word

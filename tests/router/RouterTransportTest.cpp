@@ -48,24 +48,24 @@ protected:
 } // namespace
 
 // An endless or huge body stops at the cap, within the time-out, and reads as a
-// reply that is not the router's; the next call gets through again.
+// reply that is not the router's; the next call gets through again. The cap is
+// lowered so that the test streams a megabyte, not the real cap's 32 MiB.
 class OversizedReply : public RouterTransport, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(OversizedReply, StopsAtTheCapAndReadsAsUnreadable)
 {
     ASSERT_TRUE(ML::Connect());
-    // Long enough for the cap to come first even in a sanitized build on a busy machine.
-    constexpr long kTimeoutMs = 20000;
-    ML::Testing::SetTimeoutMs(kTimeoutMs);
+    constexpr std::size_t kCap = std::size_t{1} << 20;
+    ML::Testing::SetMaxReplyBytes(kCap);
     router.setFault("NMC.Wifi", "get", GetParam());
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ML::CallAPI("NMC.Wifi", "get"));
-    // The margin is for a loaded machine running the sanitized build.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ML::kTimeoutMs));
+    // Not a time-out: the cap ended the exchange.
     EXPECT_EQ(ML::LastError(), kCallFailed + ML::NetworkErrorMessage(0));
     // The cap, and what the sockets' buffers held when the client left.
-    EXPECT_LT(router.streamedBytes(), (std::uint64_t{32} << 20) + (std::uint64_t{16} << 20));
+    EXPECT_LT(router.streamedBytes(), kCap + (std::uint64_t{16} << 20));
 
     router.clearFaults();
     EXPECT_TRUE(ML::ReplyIsSuccess(ML::CallAPI("NMC.Wifi", "get")));
