@@ -52,31 +52,6 @@ void PrintTo(const Shown& shown, std::ostream* out)
     }
 }
 
-QStringList messagesShown()
-{
-    QStringList texts;
-    for (const Record& record : Desktop::Testing::records()) {
-        switch (record.kind) {
-        case Record::Kind::MessageBox:
-            texts << record.text;
-            break;
-        case Record::Kind::MessageDialog:
-            texts << record.dialog.message;
-            break;
-        case Record::Kind::SaveFile:
-            texts << QStringLiteral("(save dialog)");
-            break;
-        case Record::Kind::Quit:
-            texts << QStringLiteral("(quit)");
-            break;
-        case Record::Kind::OpenUrl:
-            texts << record.text;
-            break;
-        }
-    }
-    return texts;
-}
-
 Shown shownBy(Window1& w)
 {
     Shown shown;

@@ -45,32 +45,6 @@ const char* nameOf(Trouble trouble)
     return "";
 }
 
-// The texts of the dialogs and message boxes shown, in order ("(save dialog)", "(quit)").
-QStringList shown()
-{
-    QStringList texts;
-    for (const Record& record : Desktop::Testing::records()) {
-        switch (record.kind) {
-        case Record::Kind::MessageBox:
-            texts << record.text;
-            break;
-        case Record::Kind::MessageDialog:
-            texts << record.dialog.message;
-            break;
-        case Record::Kind::SaveFile:
-            texts << QStringLiteral("(save dialog)");
-            break;
-        case Record::Kind::Quit:
-            texts << QStringLiteral("(quit)");
-            break;
-        case Record::Kind::OpenUrl:
-            texts << record.text;
-            break;
-        }
-    }
-    return texts;
-}
-
 QString devicesNotRefreshed(const QString& lastError)
 {
     return QStringLiteral("Impossible de rafraîchir la liste : ") + lastError
@@ -382,7 +356,7 @@ TEST_P(TroubledRouter, RequestsSentAndOutcomeShown)
         const int logins = trouble == Trouble::PasswordRefused ? 1 : 0;
         EXPECT_EQ(router.loginCount(), logins);
         EXPECT_EQ(router.refusedLoginCount(), logins);
-        EXPECT_EQ(shown(), expected->shown);
+        EXPECT_EQ(messagesShown(), expected->shown);
         if (expected->check) {
             expected->check(*Window1::instance());
         }

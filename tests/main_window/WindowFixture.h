@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,32 @@ inline std::vector<std::string> refreshCalls(bool withLights)
     }
     calls.push_back("NMC.Reboot.Reboot/get");
     return calls;
+}
+
+// The texts of the dialogs and message boxes shown, in order; the save dialog and
+// quitting as "(save dialog)" and "(quit)".
+inline QStringList messagesShown()
+{
+    using Record = Desktop::Testing::Record;
+    QStringList texts;
+    for (const Record& record : Desktop::Testing::records()) {
+        switch (record.kind) {
+        case Record::Kind::MessageBox:
+            texts << record.text;
+            break;
+        case Record::Kind::MessageDialog:
+            texts << record.dialog.message;
+            break;
+        case Record::Kind::SaveFile:
+            texts << QStringLiteral("(save dialog)");
+            break;
+        case Record::Kind::Quit:
+            texts << QStringLiteral("(quit)");
+            break;
+        case Record::Kind::OpenUrl:
+            texts << record.text;
+            break;
+        }
+    }
+    return texts;
 }
