@@ -204,30 +204,37 @@ TEST_F(RouterAction, AfterATimeOutTheActionsOtherCallsAreNotSent)
     }
 }
 
-// What a call that is not sent gives back is what its own time-out would have
-// given: the same result and the same last error text.
-TEST_F(RouterAction, CallsNotSentFailAsTheirOwnTimeOutWould)
+// Operations of the router client that each make one call, with their result as text.
+struct Operation {
+    const char* name;
+    std::function<std::string()> run;
+};
+
+std::vector<Operation> routerOperations()
 {
-    const struct {
-        const char* name;
-        std::function<std::string()> run; // the result, as text
-    } operations[] = {
+    return {
         {"GetWifiState", [] { return std::to_string(ML::GetWifiState()); }},
         {"GetLiveboxModel", [] { return ML::GetLiveboxModel(); }},
         {"GetLEDBrightness", [] { return std::to_string(ML::GetLEDBrightness("White")); }},
         {"APIExists", [] { return std::to_string(ML::APIExists("Screen", "getShowWifiPassword")); }},
         {"GetDevices", [] { return std::to_string(ML::GetDevices().has_value()); }},
-        {"GetLastReboot",
-         [] {
-             std::string date = "?";
-             std::string reason = "?";
-             return std::to_string(ML::GetLastReboot(date, reason)) + date + reason;
-         }},
         {"SetDeviceName", [] { return std::to_string(ML::SetDeviceName("AA:BB:CC:DD:EE:01", "x")); }},
         {"BlockDevice", [] { return std::to_string(ML::BlockDevice("AA:BB:CC:DD:EE:01")); }},
         {"UnblockDevice", [] { return std::to_string(ML::UnblockDevice("AA:BB:CC:DD:EE:01")); }},
         {"CallAPI", [] { return std::to_string(ML::CallAPI("NMC", "getWANStatus").has_value()); }},
     };
+}
+
+// What a call that is not sent gives back is what its own time-out would have
+// given: the same result and the same last error text.
+TEST_F(RouterAction, CallsNotSentFailAsTheirOwnTimeOutWould)
+{
+    std::vector<Operation> operations = routerOperations();
+    operations.push_back({"GetLastReboot", [] {
+                              std::string date = "?";
+                              std::string reason = "?";
+                              return std::to_string(ML::GetLastReboot(date, reason)) + date + reason;
+                          }});
     ASSERT_TRUE(connectWithTheUsualTimeOut());
     router.setStallAfterLogin(true);
     // Outside any action, each waits for its own time-out.
@@ -354,21 +361,8 @@ TEST_F(RouterAction, AQuestionToTheUserEndsTheMemoryOfATimeOut)
 // address and password do not log in again; each fails at once as after its own refusal.
 TEST_F(RouterAction, CallsAfterARefusedLoginFailAsTheirOwnRefusalWould)
 {
-    const struct {
-        const char* name;
-        std::function<std::string()> run; // the result, as text
-    } operations[] = {
-        {"GetWifiState", [] { return std::to_string(ML::GetWifiState()); }},
-        {"GetLiveboxModel", [] { return ML::GetLiveboxModel(); }},
-        {"GetLEDBrightness", [] { return std::to_string(ML::GetLEDBrightness("White")); }},
-        {"APIExists", [] { return std::to_string(ML::APIExists("Screen", "getShowWifiPassword")); }},
-        {"GetDevices", [] { return std::to_string(ML::GetDevices().has_value()); }},
-        {"SetDeviceName", [] { return std::to_string(ML::SetDeviceName("AA:BB:CC:DD:EE:01", "x")); }},
-        {"BlockDevice", [] { return std::to_string(ML::BlockDevice("AA:BB:CC:DD:EE:01")); }},
-        {"UnblockDevice", [] { return std::to_string(ML::UnblockDevice("AA:BB:CC:DD:EE:01")); }},
-        {"Reboot", [] { return std::to_string(ML::Reboot()); }},
-        {"CallAPI", [] { return std::to_string(ML::CallAPI("NMC", "getWANStatus").has_value()); }},
-    };
+    std::vector<Operation> operations = routerOperations();
+    operations.push_back({"Reboot", [] { return std::to_string(ML::Reboot()); }});
     // Nothing here is to time out, however long the machine takes.
     ML::Testing::SetTimeoutMs(ML::kTimeoutMs);
     router.setPassword("changed");
